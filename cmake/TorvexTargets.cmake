@@ -1,0 +1,38 @@
+# Small helpers so every folder declares its libraries and tests the same way.
+
+set(TORVEX_WIN_DEFINITIONS UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
+    _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000006 WINVER=0x0A00)
+
+# torvex_library(NAME SOURCES... [LIBS ...]): a static library of our own code.
+function(torvex_library name)
+    cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${arg_SOURCES})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    if(WIN32)
+        target_compile_definitions(${name} PUBLIC ${TORVEX_WIN_DEFINITIONS})
+    endif()
+    target_link_libraries(${name} PUBLIC ${arg_LIBS})
+endfunction()
+
+# torvex_test(NAME SOURCES... [LIBS ...] [WINE_REGISTRY]): a GoogleTest executable.
+# Natively each case is its own ctest test; under Wine one ctest test runs the
+# whole executable, since every Wine process start costs time. WINE_REGISTRY
+# marks tests that write the prefix's HKEY_CURRENT_USER, which run one at a time.
+function(torvex_test name)
+    cmake_parse_arguments(arg "WINE_REGISTRY" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${arg_SOURCES})
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    if(WIN32)
+        target_link_libraries(${name} PRIVATE ${arg_LIBS} gtest gtest_main)
+        target_link_options(${name} PRIVATE ${TORVEX_WIN_LINK_OPTIONS})
+        add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+        if(arg_WINE_REGISTRY)
+            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_registry)
+        endif()
+    else()
+        target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()
