@@ -1,0 +1,91 @@
+// Shared fixture pieces for the console tests: a clean settings key, an
+// in-process console window and a message pump.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_state.h"
+
+namespace console_test {
+
+constexpr const wchar_t* kSettingsKey = L"Software\\Torvex";
+
+inline void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+
+inline void WriteValue(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes);
+    RegCloseKey(key);
+}
+
+inline void WriteUnits(const wchar_t* name, DWORD type, const std::wstring& units) {
+    WriteValue(name, type, units.data(), static_cast<DWORD>(units.size() * sizeof(wchar_t)));
+}
+
+// The stored bytes of a value, and its type; false when it does not exist.
+// RegQueryValueExW, unlike RegGetValueW, adds no terminators of its own.
+inline bool ReadValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD size = 0;
+    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+    if (status == ERROR_SUCCESS) {
+        bytes.assign(size, 0);
+        status = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size);
+        bytes.resize(size);
+    }
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+inline std::vector<BYTE> UnitsAsBytes(const std::wstring& units) {
+    const BYTE* begin = reinterpret_cast<const BYTE*>(units.data());
+    return std::vector<BYTE>(begin, begin + units.size() * sizeof(wchar_t));
+}
+
+inline void PumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;  // the console posts it when destroyed
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Resets the console's globals to their values at program start, as each test
+// stands for a fresh start of the program.
+inline void ResetConsoleGlobals() {
+    g_projects.clear();
+    g_statusText = kInitialStatusText;
+    g_websiteUrl = kPlaceholderWebsiteUrl;
+    g_runInWorkbench = false;
+    g_hoveredButton = nullptr;
+    g_registerChanged = false;
+    SetFolderPicker(nullptr);
+}
+
+inline HWND CreateTestConsole() {
+    ResetConsoleGlobals();
+    const HWND console = CreateConsoleWindow(GetModuleHandleW(nullptr));
+    PumpMessages();
+    return console;
+}
+
+inline void CloseTestConsole(HWND console) {
+    if (IsWindow(console)) SendMessageW(console, WM_CLOSE, 0, 0);
+    PumpMessages();
+}
+
+inline std::wstring ListRowText(int row) {
+    const LRESULT length = SendMessageW(g_projectList, LB_GETTEXTLEN, row, 0);
+    if (length < 0) return L"<none>";
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(g_projectList, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+}  // namespace console_test
