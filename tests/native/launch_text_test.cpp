@@ -1,0 +1,56 @@
+#include "console/launch_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EscapePowerShellSingleQuotes, DoublesEverySingleQuoteForm) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {
+        {L"C:\\work\\user's app", L"C:\\work\\user''s app"},
+        {L"''", L"''''"},
+        {L"a\x2018" L"b\x2019" L"c\x201A" L"d\x201B", L"a\x2018\x2018" L"b\x2019\x2019" L"c\x201A\x201A" L"d\x201B\x201B"},
+        {L"\"double\" `tick` $x", L"\"double\" `tick` $x"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapePowerShellSingleQuotes(c.in), c.out) << c.in;
+}
+
+TEST(ExternalSessionParameters, MoveIntoTheFolderThenRunTheCommandUnchanged) {
+    EXPECT_EQ(ExternalSessionParameters(L"C:\\work\\user's app", L"claude"),
+              L"-NoExit -NoLogo -ExecutionPolicy Bypass -Command \"Set-Location -LiteralPath "
+              L"'C:\\work\\user''s app'; claude\"");
+    // The command is the user's own: passed as typed, quotes and all.
+    EXPECT_EQ(ExternalSessionParameters(L"D:\\p", L"a; b 'c' \"d\""),
+              L"-NoExit -NoLogo -ExecutionPolicy Bypass -Command \"Set-Location -LiteralPath 'D:\\p'; a; b 'c' \"d\"\"");
+}
+
+TEST(StatuslineInstallerParameters, QuoteTheScriptPath) {
+    EXPECT_EQ(StatuslineInstallerParameters(L"C:\\Program Files\\Torvex\\install-statusline.ps1"),
+              L"-NoExit -ExecutionPolicy Bypass -File \"C:\\Program Files\\Torvex\\install-statusline.ps1\"");
+}
+
+TEST(DirectoryOfPath, KeepsTheTextBeforeTheLastSeparator) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"C:\\Program Files\\Torvex\\Torvex.exe", L"C:\\Program Files\\Torvex"},
+        {L"C:\\Torvex.exe", L"C:"},
+        {L"C:/apps/Torvex.exe", L"C:/apps"},
+        {L"Torvex.exe", L"."},
+        {L"", L"."},
+        {L"\\\\?\\C:\\very\\long\\Torvex.exe", L"\\\\?\\C:\\very\\long"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DirectoryOfPath(c.path), c.folder) << c.path;
+}
+
+TEST(LaunchStatusTexts, AreExact) {
+    EXPECT_EQ(ExternalLaunchedText(2), L"2 external session(s) launched.");
+    EXPECT_EQ(WorkbenchLaunchedText(0), L"0 agent(s) started in the Workbench.");
+    EXPECT_EQ(OpeningWebsiteText(L"https://x.test/"), L"Opening https://x.test/");
+}
+
+}  // namespace
