@@ -1,0 +1,254 @@
+// LAUNCH, WORKBENCH, OPEN FOLDER, WEBSITE and STATUSLINE against the stand-in
+// powershell.exe of the test prefix, which records each command line it gets.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "account/account.h"
+#include "common/system_paths.h"
+#include "common/utf8.h"
+#include "console/launch_text.h"
+#include "console_test_support.h"
+#include "workbench/workbench.h"
+
+using namespace console_test;
+
+namespace {
+
+struct Recorded {
+    std::wstring commandLine;
+    std::wstring folder;
+};
+
+std::wstring TempFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, buffer);
+    return buffer;
+}
+
+class Launcher : public testing::Test {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        root_ = TempFolder() + L"torvex-launcher-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(root_.c_str(), nullptr);
+        log_ = root_ + L"\\powershell.log";
+        SetEnvironmentVariableW(L"TORVEX_FAKE_PS_LOG", log_.c_str());
+        InterimOpenWorkbenchCalls().clear();
+    }
+    void TearDown() override {
+        CloseTestConsole(console_);
+        SetEnvironmentVariableW(L"TORVEX_FAKE_PS_LOG", nullptr);
+        DeleteFileW(log_.c_str());
+        for (const std::wstring& folder : folders_) RemoveDirectoryW(folder.c_str());
+        for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+        RemoveDirectoryW(root_.c_str());
+        DeleteSettingsKey();
+    }
+    std::wstring MakeFolder(const std::wstring& name) {
+        const std::wstring path = root_ + L"\\" + name;
+        CreateDirectoryW(path.c_str(), nullptr);
+        folders_.push_back(path);
+        return path;
+    }
+    std::wstring MakeFile(const std::wstring& path) {
+        CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        files_.push_back(path);
+        return path;
+    }
+    void StartWith(const std::vector<ProjectEntry>& projects) {
+        WriteUnits(L"Projects", REG_MULTI_SZ, EncodeProjectRegister(projects));
+        console_ = CreateTestConsole();
+        ASSERT_NE(console_, nullptr);
+    }
+    void Mark(std::initializer_list<int> rows) {
+        SendMessageW(g_projectList, LB_SETSEL, FALSE, -1);
+        for (int row : rows) SendMessageW(g_projectList, LB_SETSEL, TRUE, row);
+    }
+    void Command(int id, int code = 0) { SendMessageW(console_, WM_COMMAND, MAKEWPARAM(id, code), 0); }
+
+    // The stand-ins start asynchronously: wait until `count` records are in.
+    std::vector<Recorded> WaitForRecords(size_t count, DWORD timeoutMs = 15000) {
+        std::vector<Recorded> records;
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        do {
+            records = ReadRecords();
+            if (records.size() >= count) break;
+            Sleep(50);
+        } while (GetTickCount64() < deadline);
+        return records;
+    }
+    std::vector<Recorded> ReadRecords() {
+        std::ifstream in(WideToUtf8(log_), std::ios::binary);
+        std::vector<Recorded> records;
+        std::string commandLine, folder;
+        while (std::getline(in, commandLine) && std::getline(in, folder)) {
+            records.push_back({Utf8ToWide(commandLine), Utf8ToWide(folder)});
+        }
+        return records;
+    }
+
+    HWND console_ = nullptr;
+    std::wstring root_, log_;
+    std::vector<std::wstring> folders_, files_;
+};
+
+// The parameters as the program received them: its command line after its own path.
+std::wstring ParametersOf(const std::wstring& commandLine) {
+    const std::wstring powershell = SystemPowerShellPath();
+    size_t at = commandLine.find(L"powershell.exe");
+    if (at == std::wstring::npos) return L"<no powershell.exe in " + commandLine + L">";
+    at += wcslen(L"powershell.exe");
+    if (at < commandLine.size() && commandLine[at] == L'"') ++at;
+    while (at < commandLine.size() && commandLine[at] == L' ') ++at;
+    return commandLine.substr(at);
+}
+
+TEST_F(Launcher, ExternalModeStartsEachExistingFolder) {
+    const std::wstring a = MakeFolder(L"alpha");
+    const std::wstring gone = root_ + L"\\gone";
+    const std::wstring c = MakeFolder(L"user's app");
+    const std::wstring file = MakeFile(root_ + L"\\a-file.exe");
+    StartWith({{a, L"claude"}, {gone, L"codex"}, {c, L"aider --yes"}, {file, L"claude"}});
+    const int pingsBefore = InterimUsagePingCount();
+    Mark({0, 1, 2, 3});
+    Command(IDC_LAUNCH);
+    EXPECT_EQ(g_statusText, L"2 external session(s) launched.");
+    EXPECT_EQ(InterimUsagePingCount(), pingsBefore + 1);
+
+    std::vector<Recorded> records = WaitForRecords(2);
+    Sleep(500);  // a stray third start would have recorded by now
+    records = ReadRecords();
+    ASSERT_EQ(records.size(), 2u);
+    std::vector<std::wstring> parameters;
+    for (const Recorded& r : records) parameters.push_back(ParametersOf(r.commandLine));
+    // Two processes race to the log, so compare as a set; the calls themselves are in row order.
+    std::sort(parameters.begin(), parameters.end());
+    std::vector<std::wstring> expected = {ExternalSessionParameters(a, L"claude"),
+                                          ExternalSessionParameters(c, L"aider --yes")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(parameters, expected);
+    EXPECT_NE(expected[1].find(L"user''s app"), std::wstring::npos);
+}
+
+TEST_F(Launcher, AllFoldersGoneStillStartsTheUsageReport) {
+    StartWith({{root_ + L"\\gone1", L"claude"}, {root_ + L"\\gone2", L"claude"}});
+    const int pingsBefore = InterimUsagePingCount();
+    Mark({0, 1});
+    Command(IDC_LAUNCH);
+    EXPECT_EQ(g_statusText, L"0 external session(s) launched.");
+    EXPECT_EQ(InterimUsagePingCount(), pingsBefore + 1);
+}
+
+TEST_F(Launcher, DoubleClickLaunchesLikeLaunch) {
+    const std::wstring a = MakeFolder(L"alpha");
+    StartWith({{a, L"claude"}});
+    Mark({0});
+    Command(IDC_PROJECT_LIST, LBN_DBLCLK);
+    EXPECT_EQ(g_statusText, L"1 external session(s) launched.");
+    const std::vector<Recorded> records = WaitForRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(ParametersOf(records[0].commandLine), ExternalSessionParameters(a, L"claude"));
+}
+
+TEST_F(Launcher, NothingMarkedTexts) {
+    StartWith({{root_, L"claude"}});
+    Mark({});
+    const int pingsBefore = InterimUsagePingCount();
+    Command(IDC_LAUNCH);
+    EXPECT_EQ(g_statusText, L"Mark one or more projects in the list first.");
+    Command(IDC_WORKBENCH_BUTTON);
+    EXPECT_EQ(g_statusText, L"Mark a project to open in the Workbench.");
+    Command(IDC_OPEN_FOLDER);
+    EXPECT_EQ(g_statusText, L"Mark a project to open.");
+    EXPECT_EQ(InterimUsagePingCount(), pingsBefore);
+    EXPECT_TRUE(InterimOpenWorkbenchCalls().empty());
+}
+
+TEST_F(Launcher, WorkbenchModeOpensATabPerMarkedRow) {
+    StartWith({{L"C:\\p0", L"claude"}, {L"C:\\p1", L"codex"}, {L"C:\\p2", L"aider"}});
+    Command(IDC_RUN_IN_WORKBENCH);
+    const int pingsBefore = InterimUsagePingCount();
+    Mark({0, 2});
+    Command(IDC_LAUNCH);
+    EXPECT_EQ(g_statusText, L"2 agent(s) started in the Workbench.");
+    EXPECT_EQ(InterimUsagePingCount(), pingsBefore + 1);
+    const auto& calls = InterimOpenWorkbenchCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].folder, L"C:\\p0");
+    EXPECT_EQ(calls[0].command, L"claude");
+    EXPECT_TRUE(calls[0].autorun);
+    EXPECT_EQ(calls[1].folder, L"C:\\p2");
+    EXPECT_EQ(calls[1].command, L"aider");
+    EXPECT_TRUE(calls[1].autorun);
+}
+
+TEST_F(Launcher, WorkbenchButtonOpensTheLowestMarkedRowWithoutAutorun) {
+    StartWith({{L"C:\\p0", L"claude"}, {L"C:\\p1", L"codex"}, {L"C:\\p2", L"aider"}});
+    Mark({2, 1});
+    g_statusText = L"kept";
+    const int pingsBefore = InterimUsagePingCount();
+    Command(IDC_WORKBENCH_BUTTON);  // the toggle is off: still the Workbench
+    const auto& calls = InterimOpenWorkbenchCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].folder, L"C:\\p1");
+    EXPECT_EQ(calls[0].command, L"codex");
+    EXPECT_FALSE(calls[0].autorun);
+    EXPECT_EQ(g_statusText, L"kept");
+    EXPECT_EQ(InterimUsagePingCount(), pingsBefore);
+}
+
+TEST_F(Launcher, StatuslineInstaller) {
+    const std::wstring script = GetExecutableDirectory() + L"\\install-statusline.ps1";
+    DeleteFileW(script.c_str());
+    StartWith({});
+    Command(IDC_STATUSLINE);
+    EXPECT_EQ(g_statusText, L"install-statusline.ps1 not found next to the app.");
+
+    MakeFile(script);
+    Command(IDC_STATUSLINE);
+    EXPECT_EQ(g_statusText, L"Statusline installer launched.");
+    const std::vector<Recorded> records = WaitForRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(ParametersOf(records[0].commandLine),
+              L"-NoExit -ExecutionPolicy Bypass -File \"" + script + L"\"");
+}
+
+TEST_F(Launcher, OpenFolderRefusesAPathThatIsNotAFolder) {
+    const std::wstring file = MakeFile(root_ + L"\\a-program.exe");
+    StartWith({{file, L"claude"}, {root_ + L"\\gone", L"claude"}});
+    Mark({0});
+    Command(IDC_OPEN_FOLDER);
+    EXPECT_EQ(g_statusText, L"Not a folder: " + file);
+    Mark({1});
+    Command(IDC_OPEN_FOLDER);
+    EXPECT_EQ(g_statusText, L"Not a folder: " + root_ + L"\\gone");
+    Sleep(300);
+    EXPECT_TRUE(ReadRecords().empty());
+}
+
+TEST_F(Launcher, WebsiteOpensTheConfiguredPage) {
+    // A program path stands in for the page: the shell's "open" then runs the
+    // stand-in, which proves the address reached the shell unchanged.
+    const std::wstring page = SystemPowerShellPath();
+    WriteUnits(L"WebsiteUrl", REG_SZ, page + L'\0');
+    StartWith({});
+    EXPECT_EQ(g_websiteUrl, page);
+    Command(IDC_WEBSITE);
+    EXPECT_EQ(g_statusText, L"Opening " + page);
+    EXPECT_EQ(WaitForRecords(1).size(), 1u);
+}
+
+TEST_F(Launcher, WebsiteReportsAPageTheShellCannotOpen) {
+    StartWith({});
+    EXPECT_EQ(g_websiteUrl, kPlaceholderWebsiteUrl);
+    g_websiteUrl = root_ + L"\\no-such-page.html";
+    Command(IDC_WEBSITE);
+    EXPECT_EQ(g_statusText, L"Could not open " + g_websiteUrl);
+}
+
+}  // namespace
