@@ -4,6 +4,7 @@
 #   wine-run.sh BUILD_DIR PROGRAM [ARGS...]   run PROGRAM (ctest's emulator)
 #   wine-run.sh BUILD_DIR --env               print the environment to export
 #   wine-run.sh BUILD_DIR --stop              end the display and the wineserver
+# TORVEX_USE_DISPLAY=:N uses that X display instead of a private Xvfb.
 set -euo pipefail
 
 state_dir="$(cd "$1" && pwd)/wine"
@@ -24,7 +25,7 @@ xvfb_alive() {
 
 if [ "${1:-}" = "--stop" ]; then
     wineserver -k 2>/dev/null || true
-    if xvfb_alive; then kill "$(cat "$pid_file")" 2>/dev/null || true; fi
+    if [ -z "${TORVEX_USE_DISPLAY:-}" ] && xvfb_alive; then kill "$(cat "$pid_file")" 2>/dev/null || true; fi
     rm -f "$pid_file" "$display_file"
     exit 0
 fi
@@ -32,7 +33,10 @@ fi
 # One caller at a time sets up the prefix and the display.
 exec 9>"$state_dir/lock"
 flock 9
-if ! xvfb_alive; then
+if [ -n "${TORVEX_USE_DISPLAY:-}" ]; then
+    # scripts/run.sh on a desktop: show the windows on the user's own display.
+    echo "${TORVEX_USE_DISPLAY#:}" > "$display_file"
+elif ! xvfb_alive; then
     # -displayfd picks a free display number and writes it once the server is up.
     rm -f "$display_file"
     setsid Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8>"$display_file" \

@@ -1,0 +1,107 @@
+// Torvex.exe started as its own process with a prepared register: its window,
+// its rows, a change made from outside, and a clean close with exit code 0.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "console_test_support.h"
+
+using namespace console_test;
+using namespace std::string_literals;
+
+namespace {
+
+// The build passes the program's path on the build machine; under Wine the
+// Unix root is drive Z:.
+std::wstring TorvexExePath() {
+    std::wstring path = L"" TORVEX_EXE_PATH;
+    if (!path.empty() && path[0] == L'/') {
+        for (wchar_t& c : path) {
+            if (c == L'/') c = L'\\';
+        }
+        path = L"Z:" + path;
+    }
+    return path;
+}
+
+class TorvexProcess : public testing::Test {
+protected:
+    void SetUp() override { DeleteSettingsKey(); }
+    void TearDown() override {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        DeleteSettingsKey();
+    }
+    HWND Start() {
+        std::wstring commandLine = L"\"" + TorvexExePath() + L"\"";
+        STARTUPINFOW startup = {sizeof startup};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process_)) {
+            ADD_FAILURE() << "cannot start " << commandLine.size() << " " << GetLastError();
+            return nullptr;
+        }
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (GetTickCount64() < deadline) {
+            const HWND window = FindWindowW(L"TorvexWnd", L"Torvex");
+            if (window) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == process_.dwProcessId) return window;
+            }
+            Sleep(100);
+        }
+        ADD_FAILURE() << "no TorvexWnd window";
+        return nullptr;
+    }
+    DWORD CloseAndWait(HWND window) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
+        DWORD exitCode = 12345;
+        GetExitCodeProcess(process_.hProcess, &exitCode);
+        return exitCode;
+    }
+    static std::wstring RowText(HWND list, int row) {
+        wchar_t text[512] = {};
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    PROCESS_INFORMATION process_ = {};
+};
+
+TEST_F(TorvexProcess, ShowsTheStoredRowsAndClosesCleanly) {
+    const std::wstring stored = L"C:\\alpha\x1F" L"codex\0D:\\beta \x00E9\x1F" L"aider\0\0"s;
+    WriteUnits(L"Projects", REG_MULTI_SZ, stored);
+    const HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    const HWND list = GetDlgItem(window, IDC_PROJECT_LIST);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(RowText(list, 0), L"C:\\alpha");
+    EXPECT_EQ(RowText(list, 1), L"D:\\beta \x00E9");
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETSEL, 1, 0), 0);
+
+    EXPECT_EQ(CloseAndWait(window), 0u);
+    std::vector<BYTE> bytes;
+    DWORD type = 0;
+    ASSERT_TRUE(ReadValue(L"Projects", bytes, type));
+    EXPECT_EQ(bytes, UnitsAsBytes(stored));
+}
+
+TEST_F(TorvexProcess, AChangeMadeInTheWindowIsSaved) {
+    WriteUnits(L"Projects", REG_MULTI_SZ, L"C:\\alpha\x1F" L"codex\0\0"s);
+    const HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    SendMessageW(GetDlgItem(window, IDC_COMMAND_BOX), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"gemini"));
+    SendMessageW(GetDlgItem(window, IDC_SET_CMD), BM_CLICK, 0, 0);
+    EXPECT_EQ(CloseAndWait(window), 0u);
+    std::vector<BYTE> bytes;
+    DWORD type = 0;
+    ASSERT_TRUE(ReadValue(L"Projects", bytes, type));
+    EXPECT_EQ(bytes, UnitsAsBytes(L"C:\\alpha\x1F" L"gemini\0\0"s));
+}
+
+}  // namespace
