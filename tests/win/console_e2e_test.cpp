@@ -11,19 +11,6 @@ using namespace std::string_literals;
 
 namespace {
 
-// The build passes the program's path on the build machine; under Wine the
-// Unix root is drive Z:.
-std::wstring TorvexExePath() {
-    std::wstring path = L"" TORVEX_EXE_PATH;
-    if (!path.empty() && path[0] == L'/') {
-        for (wchar_t& c : path) {
-            if (c == L'/') c = L'\\';
-        }
-        path = L"Z:" + path;
-    }
-    return path;
-}
-
 class TorvexProcess : public testing::Test {
 protected:
     void SetUp() override { DeleteSettingsKey(); }

@@ -88,4 +88,19 @@ inline std::wstring ListRowText(int row) {
     return text;
 }
 
+#ifdef TORVEX_EXE_PATH
+// The build passes Torvex.exe's path on the build machine; under Wine the Unix
+// root is drive Z:.
+inline std::wstring TorvexExePath() {
+    std::wstring path = L"" TORVEX_EXE_PATH;
+    if (!path.empty() && path[0] == L'/') {
+        for (wchar_t& c : path) {
+            if (c == L'/') c = L'\\';
+        }
+        path = L"Z:" + path;
+    }
+    return path;
+}
+#endif
+
 }  // namespace console_test
