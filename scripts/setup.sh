@@ -8,7 +8,7 @@ repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps_dir="${TORVEX_DEPS_DIR:-$repo_root/.deps}"
 
 packages=(
-    cmake make g++ clang
+    cmake make g++ clang libclang-rt-14-dev
     libgtest-dev googletest libbenchmark-dev libvterm-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb x11-apps imagemagick
