@@ -24,6 +24,17 @@ bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& paramet
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
+// The topmost marked project, or null after telling the user to mark one.
+const ProjectEntry* FirstMarkedProject(HWND console, const wchar_t* nothingMarkedText) {
+    const std::vector<int> marked = GetMarkedIndices();
+    if (marked.empty()) {
+        SetStatusText(console, nothingMarkedText);
+        return nullptr;
+    }
+    if (marked[0] < 0 || static_cast<size_t>(marked[0]) >= g_projects.size()) return nullptr;
+    return &g_projects[marked[0]];
+}
+
 }  // namespace
 
 std::wstring GetExecutableDirectory() { return DirectoryOfPath(GetModulePath(nullptr)); }
@@ -69,13 +80,9 @@ void RunStatuslineInstaller(HWND console) {
 }
 
 void OpenMarkedFolder(HWND console) {
-    const std::vector<int> marked = GetMarkedIndices();
-    if (marked.empty()) {
-        SetStatusText(console, kOpenFolderNothingMarkedText);
-        return;
-    }
-    if (marked[0] < 0 || static_cast<size_t>(marked[0]) >= g_projects.size()) return;
-    const std::wstring& path = g_projects[marked[0]].path;
+    const ProjectEntry* entry = FirstMarkedProject(console, kOpenFolderNothingMarkedText);
+    if (!entry) return;
+    const std::wstring& path = entry->path;
     // Only a folder goes to the shell's "open": a path that now names a file
     // (a program, even) must not be opened or run.
     if (!IsExistingFolder(path)) {
@@ -91,12 +98,7 @@ void OpenWebsite(HWND console) {
 }
 
 void OpenWorkbenchForMarked(HWND console) {
-    const std::vector<int> marked = GetMarkedIndices();
-    if (marked.empty()) {
-        SetStatusText(console, kWorkbenchNothingMarkedText);
-        return;
-    }
-    if (marked[0] < 0 || static_cast<size_t>(marked[0]) >= g_projects.size()) return;
-    const ProjectEntry& entry = g_projects[marked[0]];
-    OpenWorkbench(GetModuleHandleW(nullptr), console, entry.path, entry.command, false);
+    const ProjectEntry* entry = FirstMarkedProject(console, kWorkbenchNothingMarkedText);
+    if (!entry) return;
+    OpenWorkbench(GetModuleHandleW(nullptr), console, entry->path, entry->command, false);
 }
