@@ -4,28 +4,56 @@
 
 namespace {
 
-// Allowed range of the second byte for each lead byte that can start a well-formed
-// sequence; the later continuation bytes are always 80..BF. Excluding overlongs,
-// surrogates and code points above U+10FFFF this way makes every invalid sequence
-// end at its maximal subpart, which becomes one U+FFFD.
-struct LeadInfo {
-    int length;  // 0: the byte can start nothing
-    unsigned char secondLow;
-    unsigned char secondHigh;
-};
-
-LeadInfo Lead(unsigned char b)
+// Continuation bytes a lead byte announces; 0 for bytes that lead nothing.
+int FollowingBytes(unsigned char lead)
 {
-    if (b < 0x80) return {1, 0, 0};
-    if (b < 0xC2) return {0, 0, 0};
-    if (b < 0xE0) return {2, 0x80, 0xBF};
-    if (b == 0xE0) return {3, 0xA0, 0xBF};
-    if (b == 0xED) return {3, 0x80, 0x9F};
-    if (b < 0xF0) return {3, 0x80, 0xBF};
-    if (b == 0xF0) return {4, 0x90, 0xBF};
-    if (b < 0xF4) return {4, 0x80, 0xBF};
-    if (b == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return 0;
+}
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes one sequence whose lead byte is bytes[0] (at least 0x80). Sets *used to
+// the bytes it consumed and returns the code point, or ~0 for one U+FFFD.
+// The platform's rules, which the terminal must reproduce unit for unit:
+// - a sequence cut short by the end of the input swallows the rest of the input;
+// - a bad continuation byte ends the sequence before it;
+// - an overlong or surrogate form is found once its first continuation byte is
+//   read, which is then consumed with it; a code point above U+10FFFF is found
+//   before that byte is consumed.
+uint32_t DecodeSequence(const unsigned char* bytes, size_t count, size_t* used)
+{
+    unsigned char lead = bytes[0];
+    int following = FollowingBytes(lead);
+    *used = 1;
+    if (following == 0) return ~0u;
+    if (size_t(following) + 1 > count) {
+        *used = count;
+        return ~0u;
+    }
+    uint32_t cp = lead & (0x7F >> (following + 1));
+    for (int k = 1; k <= following; ++k) {
+        unsigned char b = bytes[k];
+        if (!IsContinuation(b)) return ~0u;
+        cp = (cp << 6) | (b & 0x3F);
+        int left = following - k;  // continuation bytes still to come
+        if (left == 2 && cp < 0x10) {  // overlong 4-byte form
+            *used = size_t(k) + 1;
+            return ~0u;
+        }
+        if (left == 1) {
+            if (cp >= (0x110000 >> 6)) return ~0u;  // above U+10FFFF
+            *used = size_t(k) + 1;
+            if (cp < 0x20) return ~0u;                                  // overlong 3-byte form
+            if (cp >= (0xD800 >> 6) && cp <= (0xDFFF >> 6)) return ~0u;  // surrogate
+            continue;
+        }
+        *used = size_t(k) + 1;
+    }
+    if (cp < 0x80) return ~0u;
+    return cp;
 }
 
 }  // namespace
@@ -40,33 +68,15 @@ size_t Utf8ToUtf16Units(const unsigned char* bytes, size_t count, char16_t* out,
     };
     size_t i = 0;
     while (i < count) {
-        unsigned char b = bytes[i];
-        LeadInfo lead = Lead(b);
-        if (lead.length == 1) {
-            emit(b);
+        if (bytes[i] < 0x80) {
+            emit(bytes[i]);
             ++i;
             continue;
         }
-        if (lead.length == 0) {
-            emit(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = b & (0x7F >> lead.length);
-        size_t taken = 1;
-        bool complete = true;
-        for (int k = 1; k < lead.length; ++k) {
-            unsigned char lo = k == 1 ? lead.secondLow : 0x80;
-            unsigned char hi = k == 1 ? lead.secondHigh : 0xBF;
-            if (i + taken >= count || bytes[i + taken] < lo || bytes[i + taken] > hi) {
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (bytes[i + taken] & 0x3F);
-            ++taken;
-        }
-        i += taken;
-        if (!complete) {
+        size_t used = 0;
+        uint32_t cp = DecodeSequence(bytes + i, count - i, &used);
+        i += used;
+        if (cp == ~0u) {
             emit(0xFFFD);
         } else if (cp >= 0x10000) {
             cp -= 0x10000;

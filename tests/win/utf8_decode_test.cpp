@@ -1,6 +1,6 @@
 // The portable UTF-8 group conversion against the platform's own conversion, over
-// every 1- and 2-byte group and a large deterministic sample of 3- and 4-byte
-// groups, valid and invalid.
+// every 1-, 2- and 3-byte group, every 4-byte group of edge bytes and a large
+// deterministic sample of further 4-byte groups, valid and invalid.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -57,22 +57,26 @@ constexpr int kEdgeCount = int(sizeof kEdges);
 
 }  // namespace
 
-TEST(Utf8GroupConversion, MatchesPlatformForEveryOneAndTwoByteGroup)
+TEST(Utf8GroupConversion, MatchesPlatformForEveryOneTwoAndThreeByteGroup)
 {
     Comparer comparer;
-    unsigned char group[2];
+    unsigned char group[3];
     for (int a = 0; a < 256; ++a) {
         group[0] = static_cast<unsigned char>(a);
         comparer.Check(group, 1);
         for (int b = 0; b < 256; ++b) {
             group[1] = static_cast<unsigned char>(b);
             comparer.Check(group, 2);
+            for (int c = 0; c < 256; ++c) {
+                group[2] = static_cast<unsigned char>(c);
+                comparer.Check(group, 3);
+            }
         }
     }
     EXPECT_EQ(comparer.mismatches, 0);
 }
 
-TEST(Utf8GroupConversion, MatchesPlatformForEdgeByteThreeAndFourByteGroups)
+TEST(Utf8GroupConversion, MatchesPlatformForEdgeByteFourByteGroups)
 {
     Comparer comparer;
     unsigned char group[4];
@@ -82,7 +86,6 @@ TEST(Utf8GroupConversion, MatchesPlatformForEdgeByteThreeAndFourByteGroups)
                 group[0] = kEdges[a];
                 group[1] = kEdges[b];
                 group[2] = kEdges[c];
-                comparer.Check(group, 3);
                 for (int d = 0; d < kEdgeCount; ++d) {
                     group[3] = kEdges[d];
                     comparer.Check(group, 4);
@@ -91,7 +94,7 @@ TEST(Utf8GroupConversion, MatchesPlatformForEdgeByteThreeAndFourByteGroups)
     EXPECT_EQ(comparer.mismatches, 0);
 }
 
-TEST(Utf8GroupConversion, MatchesPlatformForSampledThreeAndFourByteGroups)
+TEST(Utf8GroupConversion, MatchesPlatformForSampledFourByteGroups)
 {
     // A fixed-seed generator that favours lead and continuation bytes, so most
     // groups are valid or nearly so.
@@ -105,17 +108,16 @@ TEST(Utf8GroupConversion, MatchesPlatformForSampledThreeAndFourByteGroups)
         switch (r % 4) {
         case 0: return static_cast<unsigned char>(r >> 8);
         case 1: return static_cast<unsigned char>(0x80 | ((r >> 8) & 0x3F));
-        default: return static_cast<unsigned char>(lead ? 0xE0 | ((r >> 8) & 0x1F)
+        default: return static_cast<unsigned char>(lead ? 0xC0 | ((r >> 8) & 0x3F)
                                                         : 0x80 | ((r >> 8) & 0x3F));
         }
     };
     Comparer comparer;
     unsigned char group[4];
-    for (int i = 0; i < 1000000; ++i) {
-        int count = 3 + (i & 1);
+    for (int i = 0; i < 4000000; ++i) {
         group[0] = byte(true);
-        for (int k = 1; k < count; ++k) group[k] = byte(false);
-        comparer.Check(group, count);
+        for (int k = 1; k < 4; ++k) group[k] = byte(false);
+        comparer.Check(group, 4);
     }
     EXPECT_EQ(comparer.mismatches, 0);
 }
