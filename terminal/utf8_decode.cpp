@@ -20,9 +20,8 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // The platform's rules, which the terminal must reproduce unit for unit:
 // - a sequence cut short by the end of the input swallows the rest of the input;
 // - a bad continuation byte ends the sequence before it;
-// - an overlong or surrogate form is found once its first continuation byte is
-//   read, which is then consumed with it; a code point above U+10FFFF is found
-//   before that byte is consumed.
+// - an overlong form or a surrogate ends it at the first continuation byte, which
+//   goes with it; a code point above U+10FFFF ends it before the second one.
 uint32_t DecodeSequence(const unsigned char* bytes, size_t count, size_t* used)
 {
     unsigned char lead = bytes[0];
