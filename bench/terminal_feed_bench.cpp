@@ -247,6 +247,15 @@ public:
             if (counter != run.counters.end()) bytesPerSecond[run.benchmark_name()] = counter->second;
         }
     }
+
+    // The median of repeated runs when there are repetitions, else the one run.
+    double Rate(const std::string& name) const
+    {
+        auto median = bytesPerSecond.find(name + "_median");
+        if (median != bytesPerSecond.end()) return median->second;
+        auto single = bytesPerSecond.find(name);
+        return single != bytesPerSecond.end() ? single->second : 0;
+    }
 };
 
 }  // namespace
@@ -257,14 +266,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-22s %12s %12s %8s\n", "stream", "ours MB/s", "libvterm", "ratio");
+    std::printf("\n%-22s %12s %12s %8s\n", "stream", "ours MB/s", "libvterm", "ours/vt");
     for (int i = 0; i < 4; ++i) {
-        std::string suffix = "/" + std::to_string(i);
-        double oursRate = 0, theirsRate = 0;
-        for (const auto& [name, rate] : reporter.bytesPerSecond) {
-            if (name.rfind("FeedOurs" + suffix, 0) == 0) oursRate = rate;
-            if (name.rfind("FeedLibvterm" + suffix, 0) == 0) theirsRate = rate;
-        }
+        double oursRate = reporter.Rate("FeedOurs/" + std::to_string(i));
+        double theirsRate = reporter.Rate("FeedLibvterm/" + std::to_string(i));
         if (oursRate <= 0 || theirsRate <= 0) continue;
         std::printf("%-22s %12.1f %12.1f %7.2fx\n", kStreamNames[i], oursRate / 1e6, theirsRate / 1e6,
                     oursRate / theirsRate);
