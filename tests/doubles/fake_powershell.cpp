@@ -5,6 +5,7 @@
 // every input byte as two hex digits, and runs a line's command on CR:
 //   size    prints "size=<cols>x<rows>" of its console window
 //   colors  prints a few lines in the palette's colours
+//   lines   prints 100 numbered lines
 //   flood   writes output until it is ended
 //   exit    ends with exit code 0
 //
@@ -73,7 +74,9 @@ bool Write(const std::string& utf8) {
     return WriteConsoleW(g_out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
 }
 
-void WritePrompt() { Write("\x1b[32mPS\x1b[0m \x1b[33m" + CurrentFolderUtf8() + "\x1b[0m> "); }
+// The echo goes on a line without escape sequences: Wine's console counts their
+// bytes as text and would wrap that line early.
+void WritePrompt() { Write("\x1b[32mPS\x1b[0m \x1b[33m" + CurrentFolderUtf8() + "\x1b[0m\r\n> "); }
 
 void ReportSize() {
     CONSOLE_SCREEN_BUFFER_INFO info = {};
@@ -87,8 +90,15 @@ void ReportSize() {
 }
 
 void PrintColors() {
-    Write("\r\n\x1b[31mred text\x1b[0m \x1b[42mgreen back\x1b[0m \x1b[1;34mbold blue\x1b[0m"
-          " \x1b[38;2;255;128;0morange\x1b[0m\r\n");
+    Write("\r\n\x1b[31mred text\x1b[0m \x1b[42mgreen back\x1b[0m \x1b[1;34mbold blue\x1b[0m\r\n");
+    // On a line of its own: Wine's console counts this sequence's bytes as text.
+    Write("\x1b[38;2;255;128;0morange\x1b[0m\r\n");
+}
+
+void PrintLines() {
+    std::string text = "\r\n";
+    for (int line = 1; line <= 100; ++line) text += "line " + std::to_string(line) + "\r\n";
+    Write(text);
 }
 
 void Flood() {
@@ -104,6 +114,8 @@ void RunCommand(const std::string& line) {
         ReportSize();
     } else if (line == "colors") {
         PrintColors();
+    } else if (line == "lines") {
+        PrintLines();
     } else if (line == "flood") {
         Flood();
     } else if (line == "exit") {
