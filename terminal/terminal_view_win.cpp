@@ -1,5 +1,6 @@
 // The terminal's face: painting, following the window's size, keys, characters
 // and the wheel. The arithmetic lives in terminal_view; this file draws and sends.
+#include <cstring>
 #include <vector>
 
 #include "common/palette.h"
@@ -80,9 +81,7 @@ void OnTerminalKeyDown(TerminalSession* session, WPARAM virtualKey)
 {
     const char* bytes = TerminalKeySequence(static_cast<unsigned>(virtualKey));
     if (!bytes) return;
-    size_t count = 0;
-    while (bytes[count]) ++count;
-    WriteShellInput(session, bytes, count);
+    WriteShellInput(session, bytes, strlen(bytes));
 }
 
 void OnTerminalChar(TerminalSession* session, WPARAM unit)

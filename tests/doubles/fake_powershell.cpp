@@ -17,22 +17,15 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "common/utf8.h"
 
-std::string ToUtf8(const wchar_t* text, int length) {
-    if (length <= 0) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return {};
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), bytes, nullptr, nullptr);
-    return out;
-}
+namespace {
 
 std::string CurrentFolderUtf8() {
     wchar_t folder[MAX_PATH * 4] = {};
     const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, folder);
     if (length == 0 || length >= MAX_PATH * 4) return {};
-    return ToUtf8(folder, static_cast<int>(length));
+    return WideToUtf8(std::wstring_view(folder, length));
 }
 
 // Record mode -----------------------------------------------------------------
@@ -42,7 +35,7 @@ int RecordInvocation() {
     const DWORD length = GetEnvironmentVariableW(L"TORVEX_FAKE_PS_LOG", logPath, MAX_PATH * 4);
     if (length == 0 || length >= MAX_PATH * 4) return 0;
     const wchar_t* commandLine = GetCommandLineW();
-    std::string record = ToUtf8(commandLine, lstrlenW(commandLine)) + "\n" + CurrentFolderUtf8() + "\n";
+    std::string record = WideToUtf8(commandLine) + "\n" + CurrentFolderUtf8() + "\n";
     // Several stand-ins may record at once: append, and retry while another holds the file.
     for (int attempt = 0; attempt < 50; ++attempt) {
         HANDLE file = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -66,10 +59,7 @@ HANDLE g_in = INVALID_HANDLE_VALUE;
 
 bool Write(const std::string& utf8) {
     if (utf8.empty()) return true;
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (units <= 0) return false;
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+    const std::wstring wide = Utf8ToWide(utf8);
     DWORD written = 0;
     return WriteConsoleW(g_out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
 }
@@ -167,7 +157,7 @@ int RunShell() {
                 length = 2;
             }
             high = 0;
-            const std::string bytes = ToUtf8(pair, length);
+            const std::string bytes = WideToUtf8(std::wstring_view(pair, static_cast<size_t>(length)));
             for (unsigned char byte : bytes) EchoByte(byte);
             if (bytes == "\r") {
                 RunCommand(line);
