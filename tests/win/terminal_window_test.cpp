@@ -348,8 +348,10 @@ TEST_F(TerminalWindowTest, BusyFor600MsAfterOutputAndNeverOnceExited)
     // A hand-over that finds the inbox empty is no output.
     TerminalSession* s = TerminalFromWindow(terminal);
     const uint64_t before = s->lastOutputTick;
+    ValidateRect(terminal, nullptr);
     SendMessageW(terminal, WM_TERM_OUTPUT, 0, 0);
     EXPECT_EQ(s->lastOutputTick, before);
+    EXPECT_FALSE(GetUpdateRect(terminal, nullptr, FALSE));  // no repaint either
     EXPECT_FALSE(IsTerminalBusy(terminal));
 
     TerminalSendLine(terminal, L"exit");
@@ -738,6 +740,54 @@ TEST_F(TerminalWindowTest, FloodWhileTheWindowIsHeldPostsOneMessageAndStaysBound
     // The window still drains what is left once it runs again.
     PostMessageW(terminal, WM_TERM_OUTPUT, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return IsTerminalBusy(terminal); }));
+    DestroyWindow(terminal);
+}
+
+TEST_F(TerminalWindowTest, OutputBeyondTheInboxBoundKeepsTheNewestLines)
+{
+    HWND terminal = StartReady();
+    TerminalSession* s = TerminalFromWindow(terminal);
+    // Straight into the output pipe, faster than any console would write, while
+    // this thread is held and cannot drain.
+    const HANDLE self = GetCurrentProcess();
+    HANDLE write = nullptr;
+    ASSERT_TRUE(DuplicateHandle(self, s->outputWrite, self, &write, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    std::string block;
+    int line = 0;
+    size_t sent = 0;
+    while (sent < 3 * TERM_INBOX_LIMIT / 2) {
+        block.clear();
+        while (block.size() < 60000) block += "\x1b[36mbulk line " + std::to_string(++line) + "\x1b[0m filler filler\r\n";
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(write, block.data(), static_cast<DWORD>(block.size()), &written, nullptr));
+        sent += written;
+    }
+    CloseHandle(write);
+    // The reader is at most one pipe buffer behind.
+    size_t held = 0;
+    uint64_t dropped = 0;
+    for (int i = 0; i < 200; ++i) {
+        EnterCriticalSection(&s->inboxLock);
+        held = s->inbox.size();
+        dropped = s->inboxDropped;
+        LeaveCriticalSection(&s->inboxLock);
+        if (held + dropped >= sent) break;
+        Sleep(10);
+    }
+    EXPECT_LE(held, TERM_INBOX_LIMIT);
+    EXPECT_GT(dropped, 0u);
+    MSG msg;
+    int outputMessages = 0;
+    while (PeekMessageW(&msg, terminal, WM_TERM_OUTPUT, WM_TERM_OUTPUT, PM_REMOVE)) ++outputMessages;
+    EXPECT_EQ(outputMessages, 1);
+
+    // Drained, the screen ends with the newest line and its colour.
+    SendMessageW(terminal, WM_TERM_OUTPUT, 0, 0);
+    const std::wstring last = L"bulk line " + std::to_wstring(line) + L" ";
+    const TerminalCell* cell = FindCell(s, last);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(cell->fgDefault);
+    EXPECT_EQ(cell->fg, g_terminalPalette[6]);
     DestroyWindow(terminal);
 }
 
