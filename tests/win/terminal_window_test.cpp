@@ -7,6 +7,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -16,7 +17,6 @@
 #include "common/palette.h"
 #include "terminal/terminal_inbox.h"
 #include "terminal/terminal_session_win.h"
-#include "terminal/terminal_view.h"
 #include "terminal/terminal_window.h"
 
 namespace {
@@ -155,7 +155,6 @@ std::string Hex(const std::string& bytes)
     return out;
 }
 
-// Client size of a terminal that shows exactly `cols` x `rows` cells.
 void SetClientSize(HWND terminal, int width, int height)
 {
     RECT r = {0, 0, width, height};
@@ -163,6 +162,7 @@ void SetClientSize(HWND terminal, int width, int height)
     MoveWindow(terminal, 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
+// Client size of a terminal that shows exactly `cols` x `rows` cells.
 void SetGridSize(HWND terminal, int cols, int rows)
 {
     const TerminalSession* s = TerminalFromWindow(terminal);
