@@ -38,7 +38,7 @@ struct TerminalSession : TerminalScreen {
     bool outputPosted = false;
     // Under inboxLock: teardown has begun; the reader posts nothing more.
     bool windowGone = false;
-    // Under inboxLock: bytes the inbox bound has dropped, for the curious.
+    // Under inboxLock: bytes the inbox bound has dropped (a flood while the window was held).
     uint64_t inboxDropped = 0;
     // The window and the reader each hold one; the last to let go frees the record.
     volatile LONG references = 1;
