@@ -57,6 +57,10 @@ if [ ! -f "$WINEPREFIX/.torvex-ready" ]; then
 fi
 # A persistent server keeps each process start cheap.
 wineserver -p >/dev/null 2>&1 || true
+# Start Wine's background services here, detached from the caller's output:
+# services started by the program below would hold its output pipe open, and
+# ctest waits for every holder of that pipe.
+wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 
 # Test doubles: the stand-in PowerShell replaces Wine's stub in the prefix.
 double="$state_dir/../tests/doubles/powershell.exe"

@@ -62,6 +62,8 @@ TEST_F(HighDpi, FrameAndChildrenScaleByOneAndAHalf) {
     }
     ASSERT_NE(window, nullptr);
 
+    // Read the other process's coordinates unscaled, as it sees them itself.
+    SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     RECT client;
     GetClientRect(window, &client);
     if (client.right == 578) GTEST_SKIP() << "this Wine does not take LogPixels; nothing to check at 144 DPI";
