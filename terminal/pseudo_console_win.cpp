@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/system_paths.h"
 #include "terminal/terminal_inbox.h"
 #include "terminal/terminal_session_win.h"
 
@@ -16,10 +17,7 @@ namespace {
 std::wstring ShellPath()
 {
     if (g_terminalShellOverride) return g_terminalShellOverride;
-    wchar_t system[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    return std::wstring(system, length) + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
+    return SystemPowerShellPath();
 }
 
 void CloseAndClear(HANDLE& handle)

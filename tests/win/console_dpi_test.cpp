@@ -52,12 +52,14 @@ protected:
 TEST_F(HighDpi, FrameAndChildrenScaleByOneAndAHalf) {
     WriteUnits(L"Projects", REG_MULTI_SZ, L"C:\\alpha\x1F" L"codex\0\0"s);
     std::wstring commandLine = L"\"" + TorvexExePath() + L"\"";
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &process_));
     HWND window = nullptr;
     for (int i = 0; i < 300 && !window; ++i) {
         window = FindWindowW(L"TorvexWnd", L"Torvex");
+        if (window && !IsWindowVisible(window)) window = nullptr;  // still being created
         if (!window) Sleep(100);
     }
     ASSERT_NE(window, nullptr);

@@ -24,7 +24,8 @@ protected:
     }
     HWND Start() {
         std::wstring commandLine = L"\"" + TorvexExePath() + L"\"";
-        STARTUPINFOW startup = {sizeof startup};
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                             &process_)) {
             ADD_FAILURE() << "cannot start " << commandLine.size() << " " << GetLastError();
@@ -32,8 +33,10 @@ protected:
         }
         const ULONGLONG deadline = GetTickCount64() + 30000;
         while (GetTickCount64() < deadline) {
+            // The window can be found while it is still being created; it is
+            // complete once shown.
             const HWND window = FindWindowW(L"TorvexWnd", L"Torvex");
-            if (window) {
+            if (window && IsWindowVisible(window)) {
                 DWORD owner = 0;
                 GetWindowThreadProcessId(window, &owner);
                 if (owner == process_.dwProcessId) return window;

@@ -8,40 +8,11 @@
 
 #include "common/palette.h"
 #include "console_test_support.h"
+#include "memory_canvas.h"
 
 using namespace console_test;
 
 namespace {
-
-// A 32-bit memory bitmap to paint into.
-class Canvas {
-public:
-    Canvas(int width, int height) {
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-
-private:
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-};
 
 // Gradients may differ from the exact end colours by a step or two of dithering.
 testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance = 3) {
@@ -81,8 +52,8 @@ protected:
 
 TEST_F(ConsolePaint, BackgroundFrameAndStatusStrip) {
     const int W = 578, H = 490;
-    Canvas canvas(W, H);
-    PaintConsoleBackground(console_, canvas.dc());
+    MemoryCanvas canvas(W, H);
+    PaintConsoleBackground(console_, canvas.dc);
     // Gradient ends, left of the frame.
     EXPECT_TRUE(Near(canvas.At(2, 0), RGB(0x22, 0x1A, 0x12)));
     EXPECT_TRUE(Near(canvas.At(2, H - 1), RGB(0x12, 0x0D, 0x09)));
@@ -100,9 +71,9 @@ TEST_F(ConsolePaint, BackgroundFrameAndStatusStrip) {
 
 TEST_F(ConsolePaint, StatusTextIsDrawnInTeal) {
     const int W = 578, H = 490;
-    Canvas canvas(W, H);
+    MemoryCanvas canvas(W, H);
     g_statusText = std::wstring(40, L'\x2588');  // full blocks: solid ink to find
-    PaintConsoleBackground(console_, canvas.dc());
+    PaintConsoleBackground(console_, canvas.dc);
     int teal = 0;
     for (int x = 24; x < W - 22; ++x) {
         if (canvas.At(x, H - 26) == RGB(0x2A, 0xA1, 0x98)) ++teal;
@@ -128,10 +99,10 @@ TEST_F(ConsolePaint, BrassButtonLooks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas(120, 400);
+        MemoryCanvas canvas(120, 400);
         const HWND button = c.accent ? g_launchButton : g_addButton;
         g_hoveredButton = c.hovered ? button : nullptr;
-        const DRAWITEMSTRUCT item = Item(canvas.dc(), button, c.accent ? IDC_LAUNCH : IDC_ADD, {0, 0, 120, 400}, c.state);
+        const DRAWITEMSTRUCT item = Item(canvas.dc, button, c.accent ? IDC_LAUNCH : IDC_ADD, {0, 0, 120, 400}, c.state);
         DrawBrassButton(&item, L"X", c.accent);
         EXPECT_TRUE(Near(canvas.At(6, 4), c.top));
         EXPECT_TRUE(Near(canvas.At(6, 395), c.bottom));
@@ -144,8 +115,8 @@ TEST_F(ConsolePaint, BrassButtonLooks) {
 TEST_F(ConsolePaint, PressedCaptionShiftsOneUnit) {
     // The caption's ink starts one pixel further right and down when pressed.
     auto firstInk = [&](UINT state) {
-        Canvas canvas(120, 40);
-        const DRAWITEMSTRUCT item = Item(canvas.dc(), g_launchButton, IDC_LAUNCH, {0, 0, 120, 40}, state);
+        MemoryCanvas canvas(120, 40);
+        const DRAWITEMSTRUCT item = Item(canvas.dc, g_launchButton, IDC_LAUNCH, {0, 0, 120, 40}, state);
         DrawBrassButton(&item, L"\x2588\x2588", true);
         for (int y = 3; y < 37; ++y) {
             for (int x = 3; x < 117; ++x) {
@@ -164,8 +135,8 @@ TEST_F(ConsolePaint, PressedCaptionShiftsOneUnit) {
 TEST_F(ConsolePaint, ToggleBoxOnAndOff) {
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
-        Canvas canvas(150, 48);
-        const DRAWITEMSTRUCT item = Item(canvas.dc(), g_workbenchToggle, IDC_RUN_IN_WORKBENCH, {0, 0, 150, 48}, 0);
+        MemoryCanvas canvas(150, 48);
+        const DRAWITEMSTRUCT item = Item(canvas.dc, g_workbenchToggle, IDC_RUN_IN_WORKBENCH, {0, 0, 150, 48}, 0);
         DrawWorkbenchToggle(&item, L"Run in\nWorkbench", on);
         // Box: left 4, top (48 - 18) / 2 = 15, side 18.
         EXPECT_EQ(canvas.At(4 + 14, 15 + 14), on ? RGB(0xB8, 0x73, 0x33) : THEME_PANEL);
@@ -190,8 +161,8 @@ TEST_F(ConsolePaint, ProjectRowsAlternateAndMarkedRowsShowBrass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.id << " state " << c.state);
-        Canvas canvas(500, 26);
-        const DRAWITEMSTRUCT item = Item(canvas.dc(), g_projectList, IDC_PROJECT_LIST, {0, 0, 500, 26}, c.state,
+        MemoryCanvas canvas(500, 26);
+        const DRAWITEMSTRUCT item = Item(canvas.dc, g_projectList, IDC_PROJECT_LIST, {0, 0, 500, 26}, c.state,
                                          ODT_LISTBOX, c.id);
         DrawProjectRow(&item);
         EXPECT_TRUE(Near(canvas.At(497, 0), c.right, 4));
@@ -202,10 +173,10 @@ TEST_F(ConsolePaint, ProjectRowsAlternateAndMarkedRowsShowBrass) {
 }
 
 TEST_F(ConsolePaint, EmptyListNoticeDrawsNothing) {
-    Canvas canvas(100, 26);
+    MemoryCanvas canvas(100, 26);
     const RECT all = {0, 0, 100, 26};
-    FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    const DRAWITEMSTRUCT item = Item(canvas.dc(), g_projectList, IDC_PROJECT_LIST, {0, 0, 100, 26}, ODS_FOCUS,
+    FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const DRAWITEMSTRUCT item = Item(canvas.dc, g_projectList, IDC_PROJECT_LIST, {0, 0, 100, 26}, ODS_FOCUS,
                                      ODT_LISTBOX, static_cast<UINT>(-1));
     DrawProjectRow(&item);
     EXPECT_EQ(canvas.At(50, 13), RGB(255, 255, 255));

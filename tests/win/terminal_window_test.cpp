@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/palette.h"
+#include "memory_canvas.h"
 #include "terminal/terminal_inbox.h"
 #include "terminal/terminal_session_win.h"
 #include "terminal/terminal_window.h"
@@ -607,46 +608,6 @@ TEST_F(TerminalWindowTest, ResizeReachesThePseudoConsole)
 
 // Painting --------------------------------------------------------------------
 
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-
-    Canvas(int w, int h) : width(w), height(h)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        pixels = static_cast<uint32_t*>(bits);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    // The pixel in COLORREF layout.
-    uint32_t At(int x, int y) const
-    {
-        GdiFlush();
-        const uint32_t bgra = pixels[y * width + x];
-        return ThemeRgb(static_cast<uint8_t>(bgra >> 16), static_cast<uint8_t>(bgra >> 8),
-                        static_cast<uint8_t>(bgra));
-    }
-};
-
 TEST_F(TerminalWindowTest, PaintDrawsBackgroundRunsCursorAndThumb)
 {
     // No shell: nothing changes the screen while the test sets it up.
@@ -667,7 +628,7 @@ TEST_F(TerminalWindowTest, PaintDrawsBackgroundRunsCursorAndThumb)
     s->cursorCol = 30;
     s->cursorRow = 5;
 
-    Canvas canvas(648, 404);
+    MemoryCanvas canvas(648, 404);
     PaintTerminal(s, canvas.dc);
     EXPECT_EQ(canvas.At(1, 1), TERM_DEFAULT_BG);
     EXPECT_EQ(canvas.At(640, 400), TERM_DEFAULT_BG);
@@ -706,7 +667,7 @@ TEST_F(TerminalWindowTest, ExitedShellLeavesNoCursorOnScreen)
     TerminalSession* s = TerminalFromWindow(terminal);
     RECT area;
     GetClientRect(terminal, &area);
-    Canvas canvas(area.right, area.bottom);
+    MemoryCanvas canvas(area.right, area.bottom);
     PaintTerminal(s, canvas.dc);
     RECT client;
     GetClientRect(terminal, &client);
