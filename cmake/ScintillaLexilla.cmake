@@ -22,7 +22,7 @@ target_include_directories(scintilla
     PUBLIC "${SCINTILLA_SOURCE_DIR}/include"
     PRIVATE "${SCINTILLA_SOURCE_DIR}/src" "${SCINTILLA_SOURCE_DIR}/win32")
 target_compile_definitions(scintilla PRIVATE NDEBUG UNICODE _UNICODE)
-target_compile_options(scintilla PRIVATE -w)
+target_compile_options(scintilla PRIVATE ${TORVEX_QUIET_OPTIONS})
 target_link_libraries(scintilla PUBLIC imm32 ole32 oleaut32 uuid msimg32 gdi32 user32 comctl32 advapi32)
 
 file(GLOB lexilla_lexers "${LEXILLA_SOURCE_DIR}/lexers/*.cxx")
@@ -32,4 +32,4 @@ target_include_directories(lexilla
     PUBLIC "${LEXILLA_SOURCE_DIR}/include" "${SCINTILLA_SOURCE_DIR}/include"
     PRIVATE "${LEXILLA_SOURCE_DIR}/lexlib")
 target_compile_definitions(lexilla PRIVATE NDEBUG)
-target_compile_options(lexilla PRIVATE -w)
+target_compile_options(lexilla PRIVATE ${TORVEX_QUIET_OPTIONS})

@@ -1,12 +1,16 @@
 # The Windows tree: Torvex.exe, uninstall.exe and the Windows tests, which ctest
 # runs under Wine through scripts/wine-run.sh.
 
-# Every test executable of this tree runs under Wine in a prefix and on an X
-# display private to this build tree.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${CMAKE_BINARY_DIR}")
+# Cross-compiled, every test executable of this tree runs under Wine in a
+# prefix and on an X display private to this build tree.
+if(CMAKE_CROSSCOMPILING)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${CMAKE_BINARY_DIR}")
+endif()
 
-# A static runtime: the programs need no MinGW DLLs next to them.
-set(TORVEX_WIN_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
+if(MSVC)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+endif()
 
 include(cmake/ScintillaLexilla.cmake)
 
