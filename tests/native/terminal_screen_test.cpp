@@ -9,22 +9,9 @@
 #include <vector>
 
 #include "terminal/terminal_screen.h"
+#include "terminal_test_support.h"
 
 namespace {
-
-TerminalScreen MakeScreen(int cols, int rows)
-{
-    TerminalScreen screen;
-    screen.cols = cols;
-    screen.rows = rows;
-    TerminalClearScreen(screen);
-    return screen;
-}
-
-void Feed(TerminalScreen& screen, const std::string& bytes)
-{
-    TerminalFeed(screen, bytes.data(), bytes.size());
-}
 
 // One cell as text: ASCII as itself, anything else as <XXXX>.
 std::string CellText(char16_t ch)

@@ -6,23 +6,10 @@
 #include <vector>
 
 #include "terminal/terminal_screen.h"
+#include "terminal_test_support.h"
 #include "terminal/terminal_view.h"
 
 namespace {
-
-TerminalScreen MakeScreen(int cols, int rows)
-{
-    TerminalScreen screen;
-    screen.cols = cols;
-    screen.rows = rows;
-    TerminalClearScreen(screen);
-    return screen;
-}
-
-void Feed(TerminalScreen& screen, const std::string& bytes)
-{
-    TerminalFeed(screen, bytes.data(), bytes.size());
-}
 
 std::string RowText(const TerminalScreen& screen, int row)
 {
