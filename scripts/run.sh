@@ -59,7 +59,7 @@ if [ "$demo_launch" = 1 ]; then
     "${wine_run[@]}" "$tool" click TorvexWnd Torvex 1003
     for _ in $(seq 1 100); do [ -s "$log" ] && break; sleep 0.1; done
     echo "run: the stand-in PowerShell received:"
-    cat "$log" 2>/dev/null || echo "  (nothing)"
+    head -n 1 "$log" 2>/dev/null || echo "  (nothing)"
 fi
 
 "${wine_run[@]}" "$tool" close TorvexWnd Torvex 30000

@@ -9,8 +9,9 @@
 //   flood   writes output until it is ended
 //   exit    ends with exit code 0
 //
-// Record mode (any other arguments): appends its whole command line and its
-// working folder, one line each in UTF-8, to the file named by
+// Record mode (any other arguments): appends its whole command line, its
+// working folder and its creation time (100 ns units, so records can be put in
+// start order), one line each in UTF-8, to the file named by
 // TORVEX_FAKE_PS_LOG (if set), then ends with exit code 0.
 #include <windows.h>
 
@@ -35,7 +36,12 @@ int RecordInvocation() {
     const DWORD length = GetEnvironmentVariableW(L"TORVEX_FAKE_PS_LOG", logPath, MAX_PATH * 4);
     if (length == 0 || length >= MAX_PATH * 4) return 0;
     const wchar_t* commandLine = GetCommandLineW();
-    std::string record = WideToUtf8(commandLine) + "\n" + CurrentFolderUtf8() + "\n";
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const unsigned long long createdTime =
+        (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    std::string record = WideToUtf8(commandLine) + "\n" + CurrentFolderUtf8() + "\n" +
+                         std::to_string(createdTime) + "\n";
     // Several stand-ins may record at once: append, and retry while another holds the file.
     for (int attempt = 0; attempt < 50; ++attempt) {
         HANDLE file = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,

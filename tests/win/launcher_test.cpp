@@ -22,6 +22,7 @@ namespace {
 struct Recorded {
     std::wstring commandLine;
     std::wstring folder;
+    unsigned long long created;  // the stand-in's process creation time
 };
 
 std::wstring TempFolder() {
@@ -82,13 +83,17 @@ protected:
         } while (GetTickCount64() < deadline);
         return records;
     }
+    // The records in start order: the stand-ins race to the log file, but each
+    // ShellExecuteW returns only after its process was created.
     std::vector<Recorded> ReadRecords() {
         std::ifstream in(WideToUtf8(log_), std::ios::binary);
         std::vector<Recorded> records;
-        std::string commandLine, folder;
-        while (std::getline(in, commandLine) && std::getline(in, folder)) {
-            records.push_back({Utf8ToWide(commandLine), Utf8ToWide(folder)});
+        std::string commandLine, folder, created;
+        while (std::getline(in, commandLine) && std::getline(in, folder) && std::getline(in, created)) {
+            records.push_back({Utf8ToWide(commandLine), Utf8ToWide(folder), std::stoull(created)});
         }
+        std::stable_sort(records.begin(), records.end(),
+                         [](const Recorded& a, const Recorded& b) { return a.created < b.created; });
         return records;
     }
 
@@ -124,15 +129,10 @@ TEST_F(Launcher, ExternalModeStartsEachExistingFolder) {
     Sleep(500);  // a stray third start would have recorded by now
     records = ReadRecords();
     ASSERT_EQ(records.size(), 2u);
-    std::vector<std::wstring> parameters;
-    for (const Recorded& r : records) parameters.push_back(ParametersOf(r.commandLine));
-    // Two processes race to the log, so compare as a set; the calls themselves are in row order.
-    std::sort(parameters.begin(), parameters.end());
-    std::vector<std::wstring> expected = {ExternalSessionParameters(a, L"claude"),
-                                          ExternalSessionParameters(c, L"aider --yes")};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(parameters, expected);
-    EXPECT_NE(expected[1].find(L"user''s app"), std::wstring::npos);
+    EXPECT_EQ(ParametersOf(records[0].commandLine), ExternalSessionParameters(a, L"claude"));
+    EXPECT_EQ(ParametersOf(records[1].commandLine), ExternalSessionParameters(c, L"aider --yes"));
+    EXPECT_NE(records[1].commandLine.find(L"-LiteralPath '" + root_ + L"\\user''s app'; aider --yes\""),
+              std::wstring::npos);
 }
 
 TEST_F(Launcher, AllFoldersGoneStillStartsTheUsageReport) {
