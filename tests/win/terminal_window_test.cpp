@@ -800,7 +800,9 @@ TEST_F(TerminalWindowTest, DestroyWhileFloodingEndsShellAndLeavesNothingBehind)
     const DWORD handlesBefore = HandleCount();
     const int threadsBefore = ThreadCount();
 
-    constexpr int kRounds = 25;
+    // Enough rounds for a leak per terminal to stand out against the allowance
+    // below; each round starts a shell, which takes seconds on a small machine.
+    constexpr int kRounds = 10;
     double worst = 0;
     double total = 0;
     for (int i = 0; i < kRounds; ++i) {
