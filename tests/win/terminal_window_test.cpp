@@ -45,24 +45,34 @@ HWND CreateHostWindow()
     return host;
 }
 
+// Dispatches what is queued, for at most half a second: a flooding shell keeps
+// the queue from ever running empty.
 void PumpOnce()
 {
+    const ULONGLONG end = GetTickCount64() + 500;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (GetTickCount64() < end && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
 }
 
-// Runs the message loop until `done` holds or the time is up.
+// Runs the message loop until `done` holds or the time is up. One message at a
+// time: while a shell floods output the queue is never empty, and draining it
+// whole before looking would never look.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
 {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     for (;;) {
-        PumpOnce();
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
         if (done()) return true;
         if (GetTickCount64() >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 
@@ -800,9 +810,7 @@ TEST_F(TerminalWindowTest, DestroyWhileFloodingEndsShellAndLeavesNothingBehind)
     const DWORD handlesBefore = HandleCount();
     const int threadsBefore = ThreadCount();
 
-    // Enough rounds for a leak per terminal to stand out against the allowance
-    // below; each round starts a shell, which takes seconds on a small machine.
-    constexpr int kRounds = 10;
+    constexpr int kRounds = 25;
     double worst = 0;
     double total = 0;
     for (int i = 0; i < kRounds; ++i) {
