@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Torvex";
 constexpr DWORD kWebsiteUrlBufferBytes = 2048;
 
 FolderPickerFunction g_folderPicker = PickFolder;

@@ -11,7 +11,7 @@ packages=(
     cmake make g++ clang libclang-rt-14-dev
     libgtest-dev googletest libbenchmark-dev libvterm-dev pkg-config
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 xvfb x11-apps imagemagick
+    wine wine64 xvfb imagemagick
     dpkg-dev xz-utils
 )
 

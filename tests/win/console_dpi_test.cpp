@@ -37,31 +37,16 @@ protected:
             RegDeleteValueW(key, L"LogPixels");
         }
         RegCloseKey(key);
-        if (process_.hProcess) {
-            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
         DeleteSettingsKey();
     }
     DWORD previous_ = 96;
     bool hadPrevious_ = false;
-    PROCESS_INFORMATION process_ = {};
+    TorvexProcess torvex_;
 };
 
 TEST_F(HighDpi, FrameAndChildrenScaleByOneAndAHalf) {
     WriteUnits(L"Projects", REG_MULTI_SZ, L"C:\\alpha\x1F" L"codex\0\0"s);
-    std::wstring commandLine = L"\"" + TorvexExePath() + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process_));
-    HWND window = nullptr;
-    for (int i = 0; i < 300 && !window; ++i) {
-        window = FindWindowW(L"TorvexWnd", L"Torvex");
-        if (window && !IsWindowVisible(window)) window = nullptr;  // still being created
-        if (!window) Sleep(100);
-    }
+    const HWND window = torvex_.Start();
     ASSERT_NE(window, nullptr);
 
     // Read the other process's coordinates unscaled, as it sees them itself.
@@ -83,11 +68,7 @@ TEST_F(HighDpi, FrameAndChildrenScaleByOneAndAHalf) {
     // Rows are D(26) = 39 pixels high.
     EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 39);
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process_.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(torvex_.CloseAndWait(window), 0u);
 }
 
 }  // namespace

@@ -11,60 +11,22 @@ using namespace std::string_literals;
 
 namespace {
 
-class TorvexProcess : public testing::Test {
+class TorvexRun : public testing::Test {
 protected:
     void SetUp() override { DeleteSettingsKey(); }
-    void TearDown() override {
-        if (process_.hProcess) {
-            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
-        DeleteSettingsKey();
-    }
-    HWND Start() {
-        std::wstring commandLine = L"\"" + TorvexExePath() + L"\"";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process_)) {
-            ADD_FAILURE() << "cannot start " << commandLine.size() << " " << GetLastError();
-            return nullptr;
-        }
-        const ULONGLONG deadline = GetTickCount64() + 30000;
-        while (GetTickCount64() < deadline) {
-            // The window can be found while it is still being created; it is
-            // complete once shown.
-            const HWND window = FindWindowW(L"TorvexWnd", L"Torvex");
-            if (window && IsWindowVisible(window)) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner == process_.dwProcessId) return window;
-            }
-            Sleep(100);
-        }
-        ADD_FAILURE() << "no TorvexWnd window";
-        return nullptr;
-    }
-    DWORD CloseAndWait(HWND window) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        EXPECT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
-        DWORD exitCode = 12345;
-        GetExitCodeProcess(process_.hProcess, &exitCode);
-        return exitCode;
-    }
+    void TearDown() override { DeleteSettingsKey(); }
     static std::wstring RowText(HWND list, int row) {
         wchar_t text[512] = {};
         SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
         return text;
     }
-    PROCESS_INFORMATION process_ = {};
+    TorvexProcess torvex_;
 };
 
-TEST_F(TorvexProcess, ShowsTheStoredRowsAndClosesCleanly) {
+TEST_F(TorvexRun, ShowsTheStoredRowsAndClosesCleanly) {
     const std::wstring stored = L"C:\\alpha\x1F" L"codex\0D:\\beta \x00E9\x1F" L"aider\0\0"s;
     WriteUnits(L"Projects", REG_MULTI_SZ, stored);
-    const HWND window = Start();
+    const HWND window = torvex_.Start();
     ASSERT_NE(window, nullptr);
     const HWND list = GetDlgItem(window, IDC_PROJECT_LIST);
     ASSERT_NE(list, nullptr);
@@ -74,20 +36,20 @@ TEST_F(TorvexProcess, ShowsTheStoredRowsAndClosesCleanly) {
     EXPECT_EQ(SendMessageW(list, LB_GETSEL, 0, 0), 1);
     EXPECT_EQ(SendMessageW(list, LB_GETSEL, 1, 0), 0);
 
-    EXPECT_EQ(CloseAndWait(window), 0u);
+    EXPECT_EQ(torvex_.CloseAndWait(window), 0u);
     std::vector<BYTE> bytes;
     DWORD type = 0;
     ASSERT_TRUE(ReadValue(L"Projects", bytes, type));
     EXPECT_EQ(bytes, UnitsAsBytes(stored));
 }
 
-TEST_F(TorvexProcess, AChangeMadeInTheWindowIsSaved) {
+TEST_F(TorvexRun, AChangeMadeInTheWindowIsSaved) {
     WriteUnits(L"Projects", REG_MULTI_SZ, L"C:\\alpha\x1F" L"codex\0\0"s);
-    const HWND window = Start();
+    const HWND window = torvex_.Start();
     ASSERT_NE(window, nullptr);
     SendMessageW(GetDlgItem(window, IDC_COMMAND_BOX), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"gemini"));
     SendMessageW(GetDlgItem(window, IDC_SET_CMD), BM_CLICK, 0, 0);
-    EXPECT_EQ(CloseAndWait(window), 0u);
+    EXPECT_EQ(torvex_.CloseAndWait(window), 0u);
     std::vector<BYTE> bytes;
     DWORD type = 0;
     ASSERT_TRUE(ReadValue(L"Projects", bytes, type));

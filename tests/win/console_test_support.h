@@ -10,8 +10,6 @@
 
 namespace console_test {
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Torvex";
-
 inline void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
 
 inline void WriteValue(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
@@ -101,6 +99,57 @@ inline std::wstring TorvexExePath() {
     }
     return path;
 }
+
+// Torvex.exe run as its own process; ended by force if a test leaves it running.
+class TorvexProcess {
+public:
+    TorvexProcess() = default;
+    TorvexProcess(const TorvexProcess&) = delete;
+    TorvexProcess& operator=(const TorvexProcess&) = delete;
+    ~TorvexProcess() {
+        if (!process_.hProcess) return;
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+    }
+
+    // Starts the program and returns its console window once it is complete, or null.
+    HWND Start() {
+        std::wstring commandLine = L"\"" + TorvexExePath() + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process_)) {
+            return nullptr;
+        }
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (GetTickCount64() < deadline) {
+            // The window can be found while it is still being created; it is
+            // complete once shown.
+            const HWND window = FindWindowW(kConsoleClassName, kConsoleTitle);
+            if (window && IsWindowVisible(window)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == process_.dwProcessId) return window;
+            }
+            Sleep(100);
+        }
+        return nullptr;
+    }
+
+    // Closes the window and waits for the process; its exit code, or 12345 when
+    // it did not end in time.
+    DWORD CloseAndWait(HWND window) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) return 12345;
+        DWORD exitCode = 12345;
+        GetExitCodeProcess(process_.hProcess, &exitCode);
+        return exitCode;
+    }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+};
 #endif
 
 }  // namespace console_test
