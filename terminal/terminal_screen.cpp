@@ -482,7 +482,7 @@ size_t DoParseCsi(Grid& g, const unsigned char* data, size_t size, size_t bracke
 }
 
 // An OSC whose ']' is at data[bracket]: returns the bytes consumed from the ']'
-// on (through BEL or ESC '\\', or up to the limit), 0 while incomplete. The
+// on (through BEL or ESC '\', or up to the limit), 0 while incomplete. The
 // search starts at `from` (at least the body), and *reached tells where it
 // stopped when the sequence is incomplete.
 size_t SkipOsc(const unsigned char* data, size_t size, size_t bracket, size_t from, size_t* reached)
@@ -540,15 +540,15 @@ size_t CharacterGroup(Grid& g, const unsigned char* data, size_t size, size_t p)
         ++n;
     }
     const unsigned char* group = data + p;
-    // The common well-formed 2- and 3-byte forms directly.
+    // The common well-formed 2-, 3- and 4-byte forms directly.
     if (n == 2 && lead >= 0xC2 && lead <= 0xDF && (group[1] & 0xC0) == 0x80) {
-        DoPutCell(g, char16_t(((lead & 0x1F) << 6) | (group[1] & 0x3F)));
+        DoPutCell(g, char32_t(((lead & 0x1F) << 6) | (group[1] & 0x3F)));
         return n;
     }
     if (n == 3 && (group[1] & 0xC0) == 0x80 && (group[2] & 0xC0) == 0x80 &&
         ((lead > 0xE0 && lead != 0xED) || (lead == 0xE0 && group[1] >= 0xA0) ||
          (lead == 0xED && group[1] < 0xA0))) {
-        DoPutCell(g, char16_t(((lead & 0x0F) << 12) | ((group[1] & 0x3F) << 6) | (group[2] & 0x3F)));
+        DoPutCell(g, char32_t(((lead & 0x0F) << 12) | ((group[1] & 0x3F) << 6) | (group[2] & 0x3F)));
         return n;
     }
     if (n == 4 && lead <= 0xF4 && (group[1] & 0xC0) == 0x80 && (group[2] & 0xC0) == 0x80 &&
