@@ -18,7 +18,6 @@
 #include "memory_canvas.h"
 #include "terminal/terminal_inbox.h"
 #include "terminal/terminal_session_win.h"
-#include "terminal/terminal_view.h"
 #include "terminal/terminal_window.h"
 
 namespace {
@@ -82,20 +81,13 @@ void PumpFor(DWORD ms)
     PumpUntil([] { return false; }, ms);
 }
 
-void AppendCell(std::wstring& text, const TerminalCell& cell)
-{
-    char16_t units[2];
-    const int count = TerminalCellUnits(cell.ch, units);
-    for (int k = 0; k < count; ++k) text += static_cast<wchar_t>(units[k]);
-}
-
 // Every history line and grid row, concatenated: text that wrapped stays whole.
 std::wstring ScreenText(const TerminalSession* s)
 {
     std::wstring text;
     for (const auto& line : s->scrollback)
-        for (const TerminalCell& cell : line) AppendCell(text, cell);
-    for (const TerminalCell& cell : s->cells) AppendCell(text, cell);
+        for (const TerminalCell& cell : line) text += static_cast<wchar_t>(cell.ch);
+    for (const TerminalCell& cell : s->cells) text += static_cast<wchar_t>(cell.ch);
     return text;
 }
 
