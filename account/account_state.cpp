@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "account/account.h"
+#include "account/account_store.h"
 #include "common/settings_key.h"
 
 std::wstring g_authToken;
@@ -74,6 +75,22 @@ void LoadAccount() {
     RegCloseKey(key);
 }
 
+bool StoreAccountValues(HKEY key, const BYTE* protectedToken, DWORD protectedBytes, const std::wstring& username) {
+    bool stored = protectedToken != nullptr &&
+                  RegSetValueExW(key, kTokenValue, 0, REG_BINARY, protectedToken, protectedBytes) == ERROR_SUCCESS;
+    if (stored) {
+        const DWORD nameBytes = static_cast<DWORD>((username.size() + 1) * sizeof(wchar_t));
+        stored = RegSetValueExW(key, kUsernameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(username.c_str()),
+                                nameBytes) == ERROR_SUCCESS;
+    }
+    if (!stored) {
+        // Better signed out at the next start than another account's token under this name.
+        RegDeleteValueW(key, kTokenValue);
+        RegDeleteValueW(key, kUsernameValue);
+    }
+    return stored;
+}
+
 bool SaveAccount(const std::wstring& token, const std::wstring& username) {
     if (!IsUsableToken(token)) return false;
     g_authToken = token;
@@ -87,23 +104,13 @@ bool SaveAccount(const std::wstring& token, const std::wstring& username) {
     std::string clear = WideToUtf8(token);
     DATA_BLOB in = {static_cast<DWORD>(clear.size()), reinterpret_cast<BYTE*>(clear.data())};
     DATA_BLOB out = {};
-    bool stored = false;
     if (CryptProtectData(&in, L"torvex", nullptr, nullptr, nullptr, 0, &out)) {
-        stored = RegSetValueExW(key, kTokenValue, 0, REG_BINARY, out.pbData, out.cbData) == ERROR_SUCCESS;
+        StoreAccountValues(key, out.pbData, out.cbData, username);
         LocalFree(out.pbData);
+    } else {
+        StoreAccountValues(key, nullptr, 0, username);
     }
     SecureZeroMemory(clear.data(), clear.size());
-    if (stored) {
-        const DWORD nameBytes = static_cast<DWORD>((username.size() + 1) * sizeof(wchar_t));
-        stored = RegSetValueExW(key, kUsernameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(username.c_str()),
-                                nameBytes) == ERROR_SUCCESS;
-    }
-    if (!stored) {
-        // A new name must never pair with an earlier account's token: store
-        // nothing, so the next start is signed out.
-        RegDeleteValueW(key, kTokenValue);
-        RegDeleteValueW(key, kUsernameValue);
-    }
     RegCloseKey(key);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "account/account.h"
+#include "account/account_store.h"
 #include "common/settings_key.h"
 
 namespace {
@@ -185,6 +186,21 @@ TEST_F(AccountState, UserNamesUpTo127CharactersAreRestored) {
     WriteValue(L"Username", REG_SZ, unterminated.data(), 128 * sizeof(wchar_t));
     Restart();
     EXPECT_EQ(GetAccountUsername(), std::wstring(128, L'x'));
+}
+
+TEST_F(AccountState, AFailedProtectionLeavesNoNewNameBesideAnOldToken) {
+    ASSERT_TRUE(SaveAccount(L"alice-token", L"alice"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_WRITE, &key), ERROR_SUCCESS);
+    EXPECT_FALSE(StoreAccountValues(key, nullptr, 0, L"bob"));  // bob's token could not be protected
+    RegCloseKey(key);
+    std::vector<BYTE> bytes;
+    DWORD type = 0;
+    EXPECT_FALSE(ReadValue(L"Token", bytes, type));
+    EXPECT_FALSE(ReadValue(L"Username", bytes, type));
+    Restart();
+    EXPECT_FALSE(IsSignedIn());
+    EXPECT_EQ(GetAccountUsername(), L"");
 }
 
 TEST_F(AccountState, UnusableTokensAreRefusedAndChangeNothing) {
