@@ -152,8 +152,8 @@ FolderVerdict CheckFolder(const std::wstring& folder, std::wstring& normalised) 
 
 void ReportRefusal(bool quiet, const std::wstring& folder, FolderVerdict verdict) {
     Message(quiet,
-            L"Nothing was removed. This folder is not removed because " + std::wstring(FolderVerdictText(verdict)) +
-                L":\n\n" + (folder.empty() ? L"(none)" : folder),
+            L"Nothing was removed: this folder is not a Torvex installation that can be removed safely (" +
+                std::wstring(FolderVerdictText(verdict)) + L").\n\n" + folder,
             MB_OK | MB_ICONERROR);
 }
 

@@ -87,6 +87,35 @@ size_t EntryCount(const std::wstring& folder) {
     return count;
 }
 
+// A message box of the uninstaller ("Torvex") whose text starts with `text`, once it shows.
+HWND WaitForMessageBox(const std::wstring& text, DWORD timeoutMs) {
+    struct Search {
+        const std::wstring* text;
+        HWND found;
+    } search = {&text, nullptr};
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!search.found && GetTickCount64() < deadline) {
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                wchar_t className[64] = {}, title[64] = {}, body[1024] = {};
+                GetClassNameW(window, className, 64);
+                GetWindowTextW(window, title, 64);
+                // 0xFFFF is the message box's text control.
+                GetDlgItemTextW(window, 0xFFFF, body, 1024);
+                if (IsWindowVisible(window) && wcscmp(className, L"#32770") == 0 && wcscmp(title, L"Torvex") == 0 &&
+                    std::wstring(body).rfind(*search->text, 0) == 0) {
+                    search->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(100);
+    }
+    return search.found;
+}
+
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!done()) {
@@ -196,8 +225,8 @@ protected:
         for (const SavedValue& saved : saved_) saved.Restore();
     }
 
-    // Runs the program with the sandbox as its temporary folder; its exit code, or 12345 on a time-out.
-    DWORD Run(const std::wstring& exe, const std::wstring& arguments, const std::wstring& workingFolder) {
+    // Starts the program with the sandbox as its temporary folder; null when it could not start.
+    HANDLE Start(const std::wstring& exe, const std::wstring& arguments, const std::wstring& workingFolder) {
         std::wstring environment;
         const wchar_t* block = GetEnvironmentStringsW();
         for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
@@ -216,17 +245,27 @@ protected:
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                             environment.data(), workingFolder.c_str(), &startup, &process)) {
             ADD_FAILURE() << "could not start " << testing::PrintToString(commandLine);
-            return 12345;
+            return nullptr;
         }
-        DWORD exitCode = 12345;
-        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
-            GetExitCodeProcess(process.hProcess, &exitCode);
-        } else {
-            TerminateProcess(process.hProcess, 12345);
-        }
-        CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
+        return process.hProcess;
+    }
+
+    // Waits for the process and closes it; its exit code, or 12345 on a time-out.
+    static DWORD Finish(HANDLE process) {
+        if (!process) return 12345;
+        DWORD exitCode = 12345;
+        if (WaitForSingleObject(process, 60000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process, &exitCode);
+        } else {
+            TerminateProcess(process, 12345);
+        }
+        CloseHandle(process);
         return exitCode;
+    }
+
+    DWORD Run(const std::wstring& exe, const std::wstring& arguments, const std::wstring& workingFolder) {
+        return Finish(Start(exe, arguments, workingFolder));
     }
 
     bool InstallationRemoved() const {
@@ -348,6 +387,52 @@ TEST_F(UninstallRun, WithoutAFolderOnlyShortcutsAndKeysGo) {
     EXPECT_FALSE(KeyExists(kSettingsKey));
     for (const wchar_t* name : kInstalledFiles) EXPECT_TRUE(Exists(install_ + L"\\" + name)) << name;
     ExpectNeighboursKept();
+}
+
+TEST_F(UninstallRun, AnsweringNoChangesNothing) {
+    const HANDLE first = Start(install_ + L"\\uninstall.exe", L"", install_);
+    const HWND box = WaitForMessageBox(L"Remove Torvex and all of its shortcuts?", 30000);
+    ASSERT_NE(box, nullptr);
+    // No is the default button, so Enter cannot remove anything by accident.
+    const HWND no = GetDlgItem(box, IDNO);
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(GetWindowLongW(no, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(box, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    SendMessageW(no, BM_CLICK, 0, 0);
+    EXPECT_EQ(Finish(first), static_cast<DWORD>(kExitCancelled));
+    ExpectInstallationUntouched("answered No");
+    EXPECT_EQ(EntryCount(childTemp_), 0u);
+}
+
+TEST_F(UninstallRun, AnsweringYesRemovesEverythingAndSaysSo) {
+    const HANDLE first = Start(install_ + L"\\uninstall.exe", L"", install_);
+    const HWND box = WaitForMessageBox(L"Remove Torvex and all of its shortcuts?", 30000);
+    ASSERT_NE(box, nullptr);
+    SendMessageW(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    EXPECT_EQ(Finish(first), static_cast<DWORD>(kExitDone));
+    const HWND done = WaitForMessageBox(L"Torvex has been uninstalled.", 30000);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(InstallationRemoved());
+    ExpectNeighboursKept();
+    // The copy waits for its message to be closed before it hands itself to cmd.exe.
+    EXPECT_EQ(EntryCount(childTemp_), 1u);
+    PostMessageW(done, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([this] { return EntryCount(childTemp_) == 0; }, 20000));
+}
+
+TEST_F(UninstallRun, ARefusalIsExplainedWhenNotQuiet) {
+    const std::wstring elsewhere = sandbox_ + L"\\Apps\\Downloads";
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(UninstallExePath().c_str(), (elsewhere + L"\\uninstall.exe").c_str(), FALSE));
+    const HANDLE first = Start(elsewhere + L"\\uninstall.exe", L"", elsewhere);
+    const HWND box = WaitForMessageBox(L"Nothing was removed", 30000);
+    ASSERT_NE(box, nullptr);
+    wchar_t body[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, body, 1024);
+    EXPECT_NE(std::wstring(body).find(elsewhere), std::wstring::npos) << testing::PrintToString(std::wstring(body));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Finish(first), static_cast<DWORD>(kExitRefused));
+    ExpectInstallationUntouched("refused");
 }
 
 }  // namespace
