@@ -114,19 +114,23 @@ std::vector<std::wstring> ProtectedFolders() {
 }
 
 std::wstring ReadInstallLocation() {
-    DWORD bytes = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
-            ERROR_SUCCESS ||
-        bytes < sizeof(wchar_t)) {
-        return std::wstring();
+    // An expandable value may grow between the two calls; ask again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD bytes = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr, nullptr,
+                         &bytes) != ERROR_SUCCESS ||
+            bytes < sizeof(wchar_t)) {
+            return std::wstring();
+        }
+        std::wstring value(bytes / sizeof(wchar_t), L'\0');
+        const LSTATUS status =
+            RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value.data(), &bytes);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS) return std::wstring();
+        value.resize(wcsnlen(value.c_str(), value.size()));
+        return value;
     }
-    std::wstring value(bytes / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value.data(),
-                     &bytes) != ERROR_SUCCESS) {
-        return std::wstring();
-    }
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return value;
+    return std::wstring();
 }
 
 bool IsFile(const std::wstring& path) {
