@@ -545,7 +545,8 @@ size_t CharacterGroup(Grid& g, const unsigned char* data, size_t size, size_t p)
         DoPutCell(g, char32_t(((lead & 0x1F) << 6) | (group[1] & 0x3F)));
         return n;
     }
-    if (n == 3 && (group[1] & 0xC0) == 0x80 && (group[2] & 0xC0) == 0x80 &&
+    // A 4-byte lead cut to three bytes by a control is no 3-byte form.
+    if (n == 3 && lead <= 0xEF && (group[1] & 0xC0) == 0x80 && (group[2] & 0xC0) == 0x80 &&
         ((lead > 0xE0 && lead != 0xED) || (lead == 0xE0 && group[1] >= 0xA0) ||
          (lead == 0xED && group[1] < 0xA0))) {
         DoPutCell(g, char32_t(((lead & 0x0F) << 12) | ((group[1] & 0x3F) << 6) | (group[2] & 0x3F)));
