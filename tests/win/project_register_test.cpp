@@ -308,10 +308,10 @@ public:
     UnwritableSettings() {
         RegCreateKeyExW(HKEY_CURRENT_USER, kName, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_,
                         nullptr);
-        EXPECT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, key_), ERROR_SUCCESS);
+        test_registry::RedirectCurrentUser(key_);
     }
     ~UnwritableSettings() {
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        test_registry::RedirectCurrentUser(nullptr);
         RegCloseKey(key_);
         RegDeleteTreeW(HKEY_CURRENT_USER, kName);
         RegDeleteKeyW(HKEY_CURRENT_USER, kName);
