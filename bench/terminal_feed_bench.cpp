@@ -166,14 +166,31 @@ std::string Utf8Heavy()
     return out;
 }
 
+// (5) Copies to the clipboard through OSC 52: a 48 KiB base64 payload after each
+// short line, so every sequence spans a dozen reader chunks.
+std::string ClipboardCopies()
+{
+    Random random;
+    const char base64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (int i = 0; out.size() < kStreamBytes; ++i) {
+        out += "copied selection " + std::to_string(i) + " to the clipboard\r\n\x1b]52;c;";
+        for (int k = 0; k < 48 * 1024; ++k) out += base64[random.Below(64)];
+        out += "\x07";
+    }
+    return out;
+}
+
 const std::string& Stream(int index)
 {
-    static const std::string streams[] = {PlainLog(), ColouredLog(), TuiRedraw(), Utf8Heavy()};
+    static const std::string streams[] = {PlainLog(), ColouredLog(), TuiRedraw(), Utf8Heavy(),
+                                          ClipboardCopies()};
     return streams[index];
 }
 
 const char* const kStreamNames[] = {"plain_ascii_log", "coloured_build_log", "tui_redraw_120x40",
-                                    "utf8_heavy"};
+                                    "utf8_heavy", "osc52_clipboard"};
+constexpr int kStreamCount = int(sizeof kStreamNames / sizeof kStreamNames[0]);
 
 void FeedOurs(benchmark::State& state)
 {
@@ -231,8 +248,8 @@ void FeedLibvterm(benchmark::State& state)
     vterm_free(vt);
 }
 
-BENCHMARK(FeedOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(FeedLibvterm)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FeedOurs)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FeedLibvterm)->DenseRange(0, kStreamCount - 1)->Unit(benchmark::kMillisecond);
 
 // Reports as usual and keeps each run's throughput for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -267,7 +284,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-22s %12s %12s %8s\n", "stream", "ours MB/s", "libvterm", "ours/vt");
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kStreamCount; ++i) {
         double oursRate = reporter.Rate("FeedOurs/" + std::to_string(i));
         double theirsRate = reporter.Rate("FeedLibvterm/" + std::to_string(i));
         if (oursRate <= 0 || theirsRate <= 0) continue;

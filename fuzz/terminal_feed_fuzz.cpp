@@ -30,7 +30,14 @@ void CheckInvariants(const TerminalScreen& s)
     Require(s.cursorCol >= 0 && s.cursorCol <= s.cols, "cursor column");
     Require(s.scrollback.size() <= size_t(TERM_SCROLLBACK_LINES), "scrollback bound");
     Require(s.pending.size() <= TERM_OSC_LIMIT + 2, "carry-over bound");
+    // The recorded progress belongs to an OSC waiting at the front of the carry-over.
+    Require(s.pendingScanned <= s.pending.size(), "OSC progress inside the carry-over");
+    Require(s.pendingScanned == 0 || (s.pending.size() >= 2 && s.pending[0] == '\x1b' && s.pending[1] == ']'),
+            "OSC progress only for a waiting OSC");
     for (const auto& line : s.scrollback) Require(!line.empty(), "scrollback line");
+    // The parser only ever stores characters: never a surrogate half, nothing past U+10FFFF.
+    for (const TerminalCell& cell : s.cells)
+        Require(cell.ch <= 0x10FFFF && (cell.ch < 0xD800 || cell.ch > 0xDFFF), "cell holds a character");
 }
 
 void ExerciseView(TerminalScreen& s, FuzzedDataProvider& input)
@@ -48,6 +55,19 @@ void ExerciseView(TerminalScreen& s, FuzzedDataProvider& input)
         for (const TerminalRun& run : runs) {
             Require(run.col == covered && run.length > 0, "runs tile the row");
             covered += run.length;
+        }
+        // Each cell paints as one unit, or as a well-formed pair for what lies beyond U+FFFF.
+        for (const TerminalCell& cell : row) {
+            char16_t units[2];
+            int count = TerminalCellUnits(cell.ch, units);
+            if (count == 2) {
+                Require(units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF,
+                        "surrogate pair");
+                Require(0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00) == cell.ch,
+                        "pair stands for the cell's character");
+            } else {
+                Require(count == 1 && units[0] == cell.ch, "one unit is the character itself");
+            }
         }
         Require(covered == s.cols, "runs cover the row");
     }
@@ -91,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(chunked.cursorCol == bytewise.cursorCol && chunked.cursorRow == bytewise.cursorRow,
             "chunking changed the cursor");
     Require(chunked.pending == bytewise.pending, "chunking changed the carry-over");
+    Require(chunked.pendingScanned == bytewise.pendingScanned, "chunking changed the OSC progress");
     Require(chunked.scrollback == bytewise.scrollback, "chunking changed the scrollback");
     Require(chunked.fg == bytewise.fg && chunked.bg == bytewise.bg && chunked.bold == bytewise.bold &&
                 chunked.fgDefault == bytewise.fgDefault && chunked.bgDefault == bytewise.bgDefault,

@@ -28,6 +28,11 @@ constexpr int kMaxCsiFields = 32;
 struct Grid {
     TerminalScreen& s;
     int top = 0;
+    // An OSC that starts the data is known to have no terminator in its first
+    // `oscScanned` bytes; `oscWaiting` is where the scan of a waiting OSC got to,
+    // counted from its ESC.
+    size_t oscScanned = 0;
+    size_t oscWaiting = 0;
 
     TerminalCell* Row(int row)
     {
@@ -37,7 +42,7 @@ struct Grid {
     }
 };
 
-TerminalCell CurrentAttributes(const TerminalScreen& s, char16_t ch)
+TerminalCell CurrentAttributes(const TerminalScreen& s, char32_t ch)
 {
     TerminalCell cell;
     cell.ch = ch;
@@ -102,14 +107,14 @@ void LineFeed(Grid& g)
     }
 }
 
-void DoPutCell(Grid& g, char16_t unit)
+void DoPutCell(Grid& g, char32_t ch)
 {
     TerminalScreen& s = g.s;
     if (s.cursorCol >= s.cols) {
         s.cursorCol = 0;
         LineFeed(g);
     }
-    g.Row(s.cursorRow)[s.cursorCol] = CurrentAttributes(s, unit);
+    g.Row(s.cursorRow)[s.cursorCol] = CurrentAttributes(s, ch);
     ++s.cursorCol;
 }
 
@@ -117,7 +122,7 @@ void DoPutCell(Grid& g, char16_t unit)
 void PutAscii(Grid& g, const unsigned char* text, size_t count)
 {
     TerminalScreen& s = g.s;
-    TerminalCell cell = CurrentAttributes(s, u' ');
+    TerminalCell cell = CurrentAttributes(s, U' ');
     while (count > 0) {
         if (s.cursorCol >= s.cols) {
             s.cursorCol = 0;
@@ -209,6 +214,33 @@ void EraseInLine(Grid& g, int mode)
     } else {
         Blank(row, s.cols);
     }
+}
+
+// Erases n cells from the cursor, never past the end of its row; nothing in the
+// pending-wrap state, where the cursor stands past the end.
+void EraseCharacters(Grid& g, int n)
+{
+    TerminalScreen& s = g.s;
+    if (s.cursorCol >= s.cols) return;
+    Blank(g.Row(s.cursorRow) + s.cursorCol, std::min(n, s.cols - s.cursorCol));
+}
+
+// Inserts (insert true) or deletes n rows at the cursor's row: the rows from it
+// down shift by n within the grid, what leaves the bottom is lost (it never
+// reaches the scrollback) and the rows opened up are blank.
+void ShiftRows(Grid& g, int n, bool insert)
+{
+    TerminalScreen& s = g.s;
+    n = std::min(n, s.rows - s.cursorRow);
+    int moved = s.rows - s.cursorRow - n;
+    if (insert) {
+        for (int r = s.rows - 1; r >= s.rows - moved; --r) std::copy_n(g.Row(r - n), s.cols, g.Row(r));
+        for (int r = s.cursorRow; r < s.cursorRow + n; ++r) Blank(g.Row(r), s.cols);
+    } else {
+        for (int r = s.cursorRow; r < s.cursorRow + moved; ++r) std::copy_n(g.Row(r + n), s.cols, g.Row(r));
+        for (int r = s.rows - n; r < s.rows; ++r) Blank(g.Row(r), s.cols);
+    }
+    s.cursorCol = 0;
 }
 
 uint32_t Colour256(int k)
@@ -344,6 +376,15 @@ void ApplyCsi(Grid& g, const CsiParams& p)
     case 'K':  // EL -- erase in line
         EraseInLine(g, Param(p, 0));
         break;
+    case 'X':  // ECH -- erase characters; the cursor stays
+        EraseCharacters(g, n);
+        break;
+    case 'L':  // IL -- insert lines
+        ShiftRows(g, n, true);
+        break;
+    case 'M':  // DL -- delete lines
+        ShiftRows(g, n, false);
+        break;
     case 'm':  // SGR -- select graphic rendition
         SelectGraphicRendition(s, p);
         break;
@@ -441,19 +482,25 @@ size_t DoParseCsi(Grid& g, const unsigned char* data, size_t size, size_t bracke
 }
 
 // An OSC whose ']' is at data[bracket]: returns the bytes consumed from the ']'
-// on (through BEL or ESC '\', or up to the limit), 0 while incomplete.
-size_t SkipOsc(const unsigned char* data, size_t size, size_t bracket)
+// on (through BEL or ESC '\', or up to the limit), 0 while incomplete. The
+// search starts at `from` (at least the body), and *reached tells where it
+// stopped when the sequence is incomplete.
+size_t SkipOsc(const unsigned char* data, size_t size, size_t bracket, size_t from, size_t* reached)
 {
     size_t body = bracket + 1;
     size_t last = std::min(size, body + TERM_OSC_LIMIT);
-    for (size_t j = body; j < last; ++j) {
+    for (size_t j = std::max(from, body); j < last; ++j) {
         if (data[j] == BEL) return j - bracket + 1;
         if (data[j] == ESC) {
-            if (j + 1 >= size) return 0;
+            if (j + 1 >= size) {
+                *reached = j;  // the ESC is looked at again with its next byte
+                return 0;
+            }
             if (data[j + 1] == '\\') return j + 1 - bracket + 1;
         }
     }
     if (last - body >= TERM_OSC_LIMIT) return TERM_OSC_LIMIT + 1;
+    *reached = last;
     return 0;
 }
 
@@ -467,7 +514,11 @@ size_t Escape(Grid& g, const unsigned char* data, size_t size, size_t p)
         return used == 0 ? 0 : 1 + used;
     }
     if (next == ']') {
-        size_t used = SkipOsc(data, size, p + 1);
+        // Only an OSC at the front can be one that an earlier feed left waiting.
+        size_t from = p == 0 ? g.oscScanned : 0;
+        size_t reached = 0;
+        size_t used = SkipOsc(data, size, p + 1, p + from, &reached);
+        if (used == 0) g.oscWaiting = reached - p;
         return used == 0 ? 0 : 1 + used;
     }
     if (next == '(' || next == ')') return p + 2 < size ? 3 : 0;
@@ -489,19 +540,32 @@ size_t CharacterGroup(Grid& g, const unsigned char* data, size_t size, size_t p)
         ++n;
     }
     const unsigned char* group = data + p;
-    // The common well-formed 2- and 3-byte forms directly.
+    // The common well-formed 2-, 3- and 4-byte forms directly.
     if (n == 2 && lead >= 0xC2 && lead <= 0xDF && (group[1] & 0xC0) == 0x80) {
-        DoPutCell(g, char16_t(((lead & 0x1F) << 6) | (group[1] & 0x3F)));
+        DoPutCell(g, char32_t(((lead & 0x1F) << 6) | (group[1] & 0x3F)));
         return n;
     }
-    if (n == 3 && (group[1] & 0xC0) == 0x80 && (group[2] & 0xC0) == 0x80 &&
+    // A 4-byte lead cut to three bytes by a control is no 3-byte form.
+    if (n == 3 && lead <= 0xEF && (group[1] & 0xC0) == 0x80 && (group[2] & 0xC0) == 0x80 &&
         ((lead > 0xE0 && lead != 0xED) || (lead == 0xE0 && group[1] >= 0xA0) ||
          (lead == 0xED && group[1] < 0xA0))) {
-        DoPutCell(g, char16_t(((lead & 0x0F) << 12) | ((group[1] & 0x3F) << 6) | (group[2] & 0x3F)));
+        DoPutCell(g, char32_t(((lead & 0x0F) << 12) | ((group[1] & 0x3F) << 6) | (group[2] & 0x3F)));
+        return n;
+    }
+    if (n == 4 && lead <= 0xF4 && (group[1] & 0xC0) == 0x80 && (group[2] & 0xC0) == 0x80 &&
+        (group[3] & 0xC0) == 0x80 && ((lead > 0xF0 && lead < 0xF4) || (lead == 0xF0 && group[1] >= 0x90) ||
+                                      (lead == 0xF4 && group[1] < 0x90))) {
+        DoPutCell(g, char32_t(((lead & 0x07) << 18) | ((group[1] & 0x3F) << 12) |
+                              ((group[2] & 0x3F) << 6) | (group[3] & 0x3F)));
         return n;
     }
     char16_t units[2];
-    if (Utf8ToUtf16Units(group, n, units, 2) > 0) DoPutCell(g, units[0]);
+    size_t count = Utf8ToUtf16Units(group, n, units, 2);
+    if (count == 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF) {
+        DoPutCell(g, 0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (char32_t(units[1]) - 0xDC00));
+    } else if (count > 0) {
+        DoPutCell(g, units[0]);
+    }
     return n;
 }
 
@@ -542,6 +606,8 @@ void TerminalFeed(TerminalScreen& screen, const char* bytes, size_t count)
 {
     EnsureGrid(screen);
     Grid g{screen};
+    g.oscScanned = std::min(screen.pendingScanned, screen.pending.size());
+    screen.pendingScanned = 0;
     if (screen.pending.empty()) {
         // Parse straight from the caller's bytes; only an incomplete tail is kept.
         const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes);
@@ -553,6 +619,7 @@ void TerminalFeed(TerminalScreen& screen, const char* bytes, size_t count)
         size_t used = Consume(g, data, screen.pending.size());
         screen.pending.erase(0, used);
     }
+    screen.pendingScanned = g.oscWaiting;
     Unwind(g);
 }
 
@@ -566,11 +633,11 @@ size_t ParseCsi(TerminalScreen& screen, const char* data, size_t size, size_t br
     return used;
 }
 
-void PutCell(TerminalScreen& screen, char16_t unit)
+void PutCell(TerminalScreen& screen, char32_t ch)
 {
     EnsureGrid(screen);
     Grid g{screen};
-    DoPutCell(g, unit);
+    DoPutCell(g, ch);
     Unwind(g);
 }
 

@@ -30,13 +30,17 @@ constexpr int TERM_CSI_PARAM_MAX = 65535;
 extern const uint32_t g_terminalPalette[16];
 
 struct TerminalCell {
-    char16_t ch = u' ';
+    char32_t ch = U' ';  // one code point: a character beyond U+FFFF stays whole
     uint32_t fg = 0;
     uint32_t bg = 0;
     bool fgDefault = true;
     bool bgDefault = true;
     bool bold = false;
 };
+
+// The code point takes the room the padding after a UTF-16 unit took: a row
+// costs what it did.
+static_assert(sizeof(TerminalCell) == 16);
 
 inline bool operator==(const TerminalCell& a, const TerminalCell& b)
 {
@@ -59,6 +63,9 @@ struct TerminalScreen {
     bool bgDefault = true;
     bool bold = false;
     std::string pending;  // incomplete tail of the output, waiting for more bytes
+    // Bytes at the front of `pending` already searched for the end of the OSC
+    // that waits there, so each chunk scans only what is new.
+    size_t pendingScanned = 0;
     std::deque<std::vector<TerminalCell>> scrollback;  // oldest first
     int scrollOffset = 0;  // lines the view is scrolled back (0 = live screen)
 };
@@ -71,8 +78,8 @@ void TerminalFeed(TerminalScreen& screen, const char* bytes, size_t count);
 // byte, or up to where the sequence was given up), 0 while it is incomplete.
 size_t ParseCsi(TerminalScreen& screen, const char* data, size_t size, size_t bracket);
 
-// Writes one code unit at the cursor with the current attributes and advances.
-void PutCell(TerminalScreen& screen, char16_t unit);
+// Writes one character at the cursor with the current attributes and advances.
+void PutCell(TerminalScreen& screen, char32_t ch);
 
 // Moves the grid up one row, the top row going into the scrollback.
 void ScrollUp(TerminalScreen& screen);

@@ -55,6 +55,22 @@ void TerminalSplitRuns(const TerminalCell* cells, int count, std::vector<Termina
     }
 }
 
+int TerminalCellUnits(char32_t ch, char16_t out[2])
+{
+    if (ch < 0x10000) {
+        out[0] = ch >= 0xD800 && ch <= 0xDFFF ? char16_t(0xFFFD) : char16_t(ch);
+        return 1;
+    }
+    if (ch > 0x10FFFF) {
+        out[0] = 0xFFFD;
+        return 1;
+    }
+    ch -= 0x10000;
+    out[0] = char16_t(0xD800 + (ch >> 10));
+    out[1] = char16_t(0xDC00 + (ch & 0x3FF));
+    return 2;
+}
+
 TerminalRect TerminalCellsRect(int col, int row, int length, int cellWidth, int cellHeight)
 {
     TerminalRect rect;

@@ -47,6 +47,10 @@ void TerminalViewRow(const TerminalScreen& screen, int row, std::vector<Terminal
 // Splits `count` cells into runs of equal attributes (characters do not matter).
 void TerminalSplitRuns(const TerminalCell* cells, int count, std::vector<TerminalRun>& runs);
 
+// The UTF-16 units that draw one cell's character into out[0..1]: one, or a
+// surrogate pair beyond U+FFFF. A value that is no character draws as U+FFFD.
+int TerminalCellUnits(char32_t ch, char16_t out[2]);
+
 // Rectangle of `length` cells from (col, row) in client pixels.
 TerminalRect TerminalCellsRect(int col, int row, int length, int cellWidth, int cellHeight);
 

@@ -46,9 +46,14 @@ void PaintTerminal(TerminalSession* session, HDC target)
                 TerminalCellsRect(run.col, r, run.length, session->cellWidth, session->cellHeight);
             if (!first.bgDefault) FillColour(memory, cells, first.bg);
             SetTextColor(memory, first.fgDefault ? TERM_DEFAULT_FG : first.fg);
-            text.resize(static_cast<size_t>(run.length));
-            for (int i = 0; i < run.length; ++i) text[static_cast<size_t>(i)] = row[static_cast<size_t>(run.col + i)].ch;
-            TextOutW(memory, cells.left, cells.top, text.data(), run.length);
+            // A character beyond U+FFFF is written as its surrogate pair.
+            text.clear();
+            for (int i = 0; i < run.length; ++i) {
+                char16_t units[2];
+                const int count = TerminalCellUnits(row[static_cast<size_t>(run.col + i)].ch, units);
+                for (int k = 0; k < count; ++k) text.push_back(static_cast<wchar_t>(units[k]));
+            }
+            TextOutW(memory, cells.left, cells.top, text.data(), static_cast<int>(text.size()));
         }
     }
 

@@ -14,10 +14,10 @@
 namespace {
 
 // One cell as text: ASCII as itself, anything else as <XXXX>.
-std::string CellText(char16_t ch)
+std::string CellText(char32_t ch)
 {
     if (ch >= 0x20 && ch < 0x7F) return std::string(1, char(ch));
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "<%04X>", unsigned(ch));
     return text;
 }
@@ -158,13 +158,49 @@ const TextCase kTextCases[] = {
     {"byte 0x7F takes a cell", 10, 3, "\x7f", "<007F>", 1, 0, ""},
     {"2-byte UTF-8", 10, 3, "\xc3\xa9", "<00E9>", 1, 0, ""},
     {"3-byte UTF-8", 10, 3, "\xe4\xb8\xad!", "<4E2D>!", 2, 0, ""},
-    {"4-byte UTF-8 takes one cell with its first unit", 10, 3, "\xf0\x9f\x98\x80!", "<D83D>!", 2, 0, ""},
+    {"4-byte UTF-8 takes one cell holding the whole character", 10, 3, "\xf0\x9f\x98\x80!", "<1F600>!", 2, 0, ""},
+    {"the last character of all", 10, 3, "\xf4\x8f\xbf\xbf", "<10FFFF>", 1, 0, ""},
+    {"emoji in the last column leaves a pending wrap", 3, 3, "ab\xf0\x9f\x9a\x80" "c", "ab<1F680>|c", 1, 1, ""},
+    {"CJK then emoji then ASCII, one cell each", 10, 3, "\xe4\xb8\xad\xf0\x9f\x94\xa5x", "<4E2D><1F525>x", 3, 0, ""},
+    {"4-byte form above U+10FFFF writes nothing", 10, 3, "\xf4\x90\x80\x80!", "!", 1, 0, ""},
+    {"overlong 4-byte form writes nothing", 10, 3, "\xf0\x8f\xbf\xbf!", "!", 1, 0, ""},
+    {"4-byte lead cut to three bytes by a control: the group as it stands", 10, 3, "\xf3\xa0\x80\x07X",
+     "<FFFD>X", 2, 0, ""},
+    {"invalid lead cut to three bytes by a control writes nothing", 10, 3, "\xfd\xb7\xb7\x06X", "X", 1, 0, ""},
+    {"encoded surrogate half takes one replacement cell", 10, 3, "\xed\xa0\xbd!", "<FFFD>!", 2, 0, ""},
     {"stray continuation byte takes the next byte", 10, 3, "\x80" "AB", "<FFFD>B", 2, 0, ""},
     {"invalid group of three units writes nothing", 10, 3, "\xe9" "ABc", "c", 1, 0, ""},
     {"overlong form", 10, 3, "\xc0\xaf!", "<FFFD>!", 2, 0, ""},
     {"stray lead keeps CR LF", 10, 3, "\xe9\r\nX", "<FFFD>|X", 1, 1, ""},
     {"cut group is converted as it stands", 10, 3, "\xe4\xb8\nX", "<FFFD>| X", 2, 1, ""},
     {"stray lead keeps an ESC sequence", 10, 3, "\xf0\x1b[3Cx", "<FFFD>   x", 5, 0, ""},
+    // ECH -- erase characters from the cursor; the cursor and a pending wrap stay.
+    {"ECH in the middle of a row", 10, 3, kTenCols + "\x1b[4G\x1b[3X", "012   6789", 3, 0, ""},
+    {"ECH without a count or with 0 erases one", 10, 3, "abcdef\x1b[2G\x1b[X\x1b[4G\x1b[0X", "a c ef", 3, 0, ""},
+    {"ECH at the last column", 10, 3, kTenCols + "\x1b[10G\x1b[5X", "012345678", 9, 0, ""},
+    {"ECH in pending wrap erases nothing and keeps the wrap", 10, 3, kTenCols + "\x1b[3XZ", kTenCols + "|Z", 1, 1,
+     ""},
+    {"ECH with a huge count stops at the end of the row", 10, 3,
+     kTenCols + "\r\nklm\x1b[1;3H\x1b[4294967295X", "01|klm", 2, 0, ""},
+    {"ECH then cursor forward leaves the text behind it", 10, 3, "0123456789\r\x1b[2C\x1b[5X\x1b[5Cx",
+     "01     x89", 8, 0, ""},
+    {"ECH with a private marker does nothing", 10, 3, kTenCols + "\x1b[1G\x1b[?5X", kTenCols, 0, 0, ""},
+    // IL / DL -- rows shift within the grid at the cursor row; the cursor goes to column 0.
+    {"IL at the top", 4, 4, "aaaabbbbccccdd\x1b[H\x1b[L", "|aaaa|bbbb|cccc", 0, 0, ""},
+    {"IL in the middle with a count", 4, 4, "aaaabbbbccccdd\x1b[2;3H\x1b[2L", "aaaa|||bbbb", 0, 1, ""},
+    {"IL on the bottom row", 4, 4, "aaaabbbbccccdd\x1b[4;3H\x1b[L", "aaaa|bbbb|cccc", 0, 3, ""},
+    {"IL past the bottom blanks the rest", 4, 4, "aaaabbbbccccdd\x1b[2;2H\x1b[99L", "aaaa", 0, 1, ""},
+    {"IL ends a pending wrap", 4, 4, "aaaa\x1b[Lx", "x|aaaa", 1, 0, ""},
+    {"IL keeps the scrollback as it was", 4, 2, "aaaabbbbcccc\x1b[H\x1b[L", "|bbbb", 0, 0, "aaaa"},
+    {"DL at the top", 4, 4, "aaaabbbbccccdd\x1b[H\x1b[M", "bbbb|cccc|dd", 0, 0, ""},
+    {"DL in the middle with a count", 4, 4, "aaaabbbbccccdd\x1b[2;3H\x1b[2M", "aaaa|dd", 0, 1, ""},
+    {"DL on the bottom row", 4, 4, "aaaabbbbccccdd\x1b[4;2H\x1b[M", "aaaa|bbbb|cccc", 0, 3, ""},
+    {"DL past the bottom blanks the rest", 4, 4, "aaaabbbbccccdd\x1b[2H\x1b[4294967295M", "aaaa", 0, 1, ""},
+    {"DL keeps the scrollback as it was", 4, 2, "aaaabbbbcccc\x1b[H\x1b[M", "cccc", 0, 0, "aaaa"},
+    {"IL and DL after scrolling act on the rows shown", 4, 3, "a\r\nb\r\nc\r\nd\x1b[2;1H\x1b[M\x1b[H\x1b[Lz",
+     "z|b|d", 1, 0, "a"},
+    {"IL and DL with an intermediate byte do nothing", 4, 4, "aaaabbbb\x1b[H\x1b[ L\x1b[ M", "aaaa|bbbb", 0, 0,
+     ""},
     {"save and restore", 10, 3, "\x1b[2;3H\x1b[s\x1b[H\x1b[ux", "|  x", 3, 1, ""},
     {"restore before any save goes home", 10, 3, "abc\x1b[ux", "xbc", 1, 0, ""},
     {"save in pending wrap restores it", 4, 3, "abcd\x1b[s\r\n\x1b[ux", "abcd|x", 1, 1, ""},
@@ -252,6 +288,114 @@ TEST(TerminalFeed, ErasedCellsAreBlankNotCurrentColours)
     Feed(screen, "\r\n\r\n");  // the row scrolled in is blank as well
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(At(screen, c, 1) == TerminalCell{}) << c;
     EXPECT_FALSE(screen.bgDefault);
+
+    // Erased characters and the rows that IL and DL open up, in the same colours.
+    struct {
+        const char* input;  // on a 4 x 3 screen filled in red on green
+        int col, row;       // a cell that must be blank afterwards
+    } cases[] = {
+        {"\x1b[2;2H\x1b[2X", 2, 1},
+        {"\x1b[2;2H\x1b[L", 3, 1},
+        {"\x1b[2;2H\x1b[M", 0, 2},
+    };
+    for (const auto& c : cases) {
+        TerminalScreen filled = MakeScreen(4, 3);
+        Feed(filled, "\x1b[31;42;1mabcdefghijk\x1b[1;1H" + std::string(c.input));
+        EXPECT_TRUE(At(filled, c.col, c.row) == TerminalCell{}) << c.input;
+        EXPECT_FALSE(filled.fgDefault) << c.input;
+    }
+}
+
+// What the Windows pseudo console writes when it repaints its buffer: it never
+// passes the shell's bytes on but redraws changed lines, blanking more than 8
+// trailing spaces with ECH (and a CUF when text follows) and scrolling with DL at
+// the top. Frame by frame: a long command recalled into the prompt, replaced by
+// a shorter one, its output, a progress line redrawn shorter with a gap, and the
+// screen scrolled up by one row to show a new prompt.
+const std::string kPseudoConsoleRedraw =
+    "\x1b[?25l\x1b[2J\x1b[m\x1b[HPS C:\\work\\torvex> \x1b[93mgit\x1b[m log --oneline --max-count=20 --graph"
+    "\x1b[?25h"
+    "\x1b[?25l\x1b[1;20H\x1b[93mgit\x1b[m status\x1b[30X\x1b[?25h"
+    "\r\nOn branch main\r\nYour branch is ahead of 'origin/main' by 2 commits.\r\n\r\nPS C:\\work\\torvex> "
+    "\x1b[?25l\x1b[6;1HReceiving objects:  45% (450/1000), 1.20 MiB | 2.40 MiB/s\x1b[4;20H\x1b[?25h"
+    "\x1b[?25l\x1b[6;1Hdeltas:\x1b[9X\x1b[9C100%\x1b[40X\x1b[4;20H\x1b[?25h"
+    "\x1b[?25l\x1b[H\x1b[M\x1b[6;1HPS C:\\work\\torvex> \x1b[?25h";
+
+TEST(TerminalFeed, PseudoConsoleRepaintLeavesNoStaleCharacters)
+{
+    TerminalScreen screen = MakeScreen(60, 6);
+    Feed(screen, kPseudoConsoleRedraw);
+    EXPECT_EQ(ScreenText(screen),
+              "On branch main|Your branch is ahead of 'origin/main' by 2 commits.||PS C:\\work\\torvex>|"
+              "deltas:         100%|PS C:\\work\\torvex>");
+    EXPECT_EQ(screen.cursorCol, 19);
+    EXPECT_EQ(screen.cursorRow, 5);
+    EXPECT_EQ(ScrollbackText(screen), "");  // a row deleted at the top is not history
+    for (const char* stale : {"graph", "oneline", "MiB", "Receiving", "450"})
+        EXPECT_EQ(ScreenText(screen).find(stale), std::string::npos) << stale;
+}
+
+TEST(TerminalFeed, AnOpenOscIsSearchedOnlyOnce)
+{
+    TerminalScreen screen = MakeScreen(20, 3);
+    Feed(screen, "ab\x1b]0;ti");
+    EXPECT_EQ(screen.pending, "\x1b]0;ti");
+    EXPECT_EQ(screen.pendingScanned, 6u);
+    Feed(screen, "tle\x1b");  // an ESC that may start ST is looked at again with its next byte
+    EXPECT_EQ(screen.pendingScanned, 9u);
+    Feed(screen, "x more");
+    EXPECT_EQ(screen.pendingScanned, 16u);
+    Feed(screen, "\x07" "cd");
+    EXPECT_TRUE(screen.pending.empty());
+    EXPECT_EQ(screen.pendingScanned, 0u);
+    EXPECT_EQ(ScreenText(screen), "abcd");
+
+    // An OSC that opens behind a carried-over sequence counts from its own ESC.
+    TerminalScreen behind = MakeScreen(20, 3);
+    Feed(behind, "\x1b[");
+    Feed(behind, "Cx\x1b]0;abc");
+    EXPECT_EQ(behind.pending, "\x1b]0;abc");
+    EXPECT_EQ(behind.pendingScanned, 7u);
+    Feed(behind, "\x1b\\y");
+    EXPECT_EQ(ScreenText(behind), " xy");
+    EXPECT_EQ(behind.pendingScanned, 0u);
+
+    // Other waiting elements record nothing.
+    for (const char* tail : {"\x1b[12;", "\xf0\x9f", "\x1b", "\x1b]"}) {
+        TerminalScreen other = MakeScreen(20, 3);
+        Feed(other, tail);
+        EXPECT_EQ(other.pendingScanned, std::string(tail) == "\x1b]" ? 2u : 0u) << tail;
+    }
+}
+
+// Every way of cutting a short stream into chunks (2^(n-1) of them) gives the
+// screen of the whole stream.
+TEST(TerminalFeed, EveryChunkingOfEmojiAndCjkGivesTheSameScreen)
+{
+    const std::string streams[] = {
+        "a\xf0\x9f\x98\x80\xe4\xb8\xad" "b",
+        "\xf0\x9f\x9a\x80\x1b[2X\xe6\x96\x87\x1b[L",
+        "\xe4\xb8\xad\x1b]0;\xf0\x9f\x98\x80\x07\xf4\x8f\xbf\xbf",
+    };
+    for (const std::string& stream : streams) {
+        ASSERT_LE(stream.size(), 20u);
+        TerminalScreen whole = MakeScreen(3, 2);
+        Feed(whole, stream);
+        const uint32_t cuts = uint32_t(stream.size() - 1);
+        for (uint32_t mask = 0; mask < (1u << cuts); ++mask) {
+            TerminalScreen parts = MakeScreen(3, 2);
+            size_t start = 0;
+            for (uint32_t i = 0; i < cuts; ++i) {
+                if (mask & (1u << i)) {
+                    Feed(parts, stream.substr(start, i + 1 - start));
+                    start = i + 1;
+                }
+            }
+            Feed(parts, stream.substr(start));
+            ExpectSameScreen(whole, parts, "cuts " + std::to_string(mask));
+            if (HasFailure()) return;
+        }
+    }
 }
 
 TEST(TerminalFeed, ScrollbackKeepsTheNewest6000LinesAtTheirWidth)
@@ -424,9 +568,11 @@ std::vector<std::string> SampleStreams()
     streams.push_back(all);
     streams.push_back("\x1b[31mred\x1b[0m\r\n\xe4\xb8\xad\xf0\x9f\x98\x80\x1b]0;t\x1b\\\x1b(0\x1b[2J");
     streams.push_back(Repeat("line \xc3\xa9\r\n\x1b[1;32mok\x1b[m\t|\n", 40));
+    streams.push_back(kPseudoConsoleRedraw);
+    streams.push_back(Repeat("\xf0\x9f\x94\xa5 ok\x1b[3X\x1b[2L\r\n\xe4\xb8\xad\x1b[H\x1b[3M\x1b[99X", 12));
     // Random bytes drawn mostly from the interesting ones.
     std::mt19937 random(12345);
-    const std::string alphabet = std::string("\x1b[];?:0123456789mHJKABCDsu\r\n\b\t\x07\x18 aZ\x7f\\(") +
+    const std::string alphabet = std::string("\x1b[];?:0123456789mHJKABCDsuXLM\r\n\b\t\x07\x18 aZ\x7f\\(") +
                                  "\x80\xbf\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\xff";
     for (int s = 0; s < 30; ++s) {
         std::string stream;
@@ -511,6 +657,8 @@ TEST(PutCellAndScrollUp, WriteWithAttributesAndPushTheTopRow)
     EXPECT_EQ(screen.cursorRow, 0);  // the cursor stays where it was
     PutCell(screen, u'd');           // pending wrap: next row
     EXPECT_EQ(ScreenText(screen), "|d");
+    PutCell(screen, U'\U0001F600');
+    EXPECT_EQ(At(screen, 1, 1).ch, U'\U0001F600');
 }
 
 TEST(TerminalFeed, ScreenWithBrokenFieldsIsRepairedNotOverrun)

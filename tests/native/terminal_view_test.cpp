@@ -77,6 +77,38 @@ TEST(TerminalView, RunsSplitOnAttributesNotCharacters)
     EXPECT_TRUE(runs.empty());
 }
 
+TEST(TerminalView, CellUnitsWriteCharactersBeyondU0000FFFFAsSurrogatePairs)
+{
+    struct {
+        char32_t ch;
+        std::u16string units;
+    } cases[] = {
+        {U'a', u"a"},
+        {U'\u4e2d', u"\u4e2d"},
+        {U'\uFFFD', u"\uFFFD"},
+        {U'\uFFFF', u"\uFFFF"},
+        {U'\U00010000', u"\U00010000"},
+        {U'\U0001F600', u"\U0001F600"},
+        {U'\U0010FFFF', u"\U0010FFFF"},
+        {char32_t(0xD83D), u"\uFFFD"},    // a lone surrogate is no character
+        {char32_t(0x110000), u"\uFFFD"},  // nor is anything past U+10FFFF
+        {char32_t(0xFFFFFFFF), u"\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        char16_t units[2] = {};
+        const int count = TerminalCellUnits(c.ch, units);
+        EXPECT_EQ(std::u16string(units, size_t(count)), c.units) << unsigned(c.ch);
+    }
+
+    // Through the parser: the cell keeps the character the pair stands for.
+    TerminalScreen screen = MakeScreen(4, 1);
+    Feed(screen, "\xf0\x9f\x98\x80");
+    char16_t units[2] = {};
+    ASSERT_EQ(TerminalCellUnits(screen.cells[0].ch, units), 2);
+    EXPECT_EQ(units[0], 0xD83D);
+    EXPECT_EQ(units[1], 0xDE00);
+}
+
 TEST(TerminalView, CellCursorAndThumbRectangles)
 {
     EXPECT_TRUE(TerminalCellsRect(3, 2, 4, 8, 16) == (TerminalRect{28, 34, 60, 50}));

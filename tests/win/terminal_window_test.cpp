@@ -669,6 +669,74 @@ TEST_F(TerminalWindowTest, PaintDrawsBackgroundRunsCursorAndThumb)
     DestroyWindow(terminal);
 }
 
+// Paints `text` as one run from (x, y) in `font` the way the terminal does, for comparisons.
+void PaintReference(MemoryCanvas& canvas, HFONT font, int x, int y, const std::wstring& text)
+{
+    const RECT all = {0, 0, canvas.width, canvas.height};
+    HBRUSH background = CreateSolidBrush(TERM_DEFAULT_BG);
+    FillRect(canvas.dc, &all, background);
+    DeleteObject(background);
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextColor(canvas.dc, TERM_DEFAULT_FG);
+    TextOutW(canvas.dc, x, y, text.data(), static_cast<int>(text.size()));
+    SelectObject(canvas.dc, old);
+}
+
+bool SamePixels(const MemoryCanvas& a, const MemoryCanvas& b)
+{
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+TEST_F(TerminalWindowTest, PaintWritesACharacterBeyondU0000FFFFAsItsSurrogatePair)
+{
+    g_terminalShellOverride = L"C:\\torvex-no-such-folder\\powershell.exe";
+    HWND terminal = Start();
+    TerminalSession* s = TerminalFromWindow(terminal);
+    // A large font without smoothing, so the comparison is exact. Windows draws
+    // the character itself (from a fallback font where this one lacks it); Wine's
+    // GDI draws each half of the pair as a missing glyph, and a lone high half as
+    // one, which still tells the two apart.
+    HFONT font = CreateFontW(-32, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    HFONT own = s->font;
+    s->font = font;
+    s->exited = true;  // no cursor bar over the text
+    s->cellWidth = 40;
+    s->cellHeight = 40;
+    SetClientSize(terminal, 8 + 8 * 40, 4 + 2 * 40);  // the smallest grid, 8 x 2
+    ASSERT_EQ(s->cols, 8);
+    TerminalClearScreen(*s);
+    const std::string emoji = "\r\n\xf0\x9f\x98\x80";  // U+1F600 into row 1, column 0
+    TerminalFeed(*s, emoji.data(), emoji.size());
+    ASSERT_EQ(s->cells[8].ch, U'\U0001F600');
+
+    MemoryCanvas painted(8 + 8 * 40, 4 + 2 * 40);
+    PaintTerminal(s, painted.dc);
+    MemoryCanvas pair(painted.width, painted.height);
+    PaintReference(pair, font, 4, 2 + 40, L"\U0001F600       ");
+    MemoryCanvas highHalf(painted.width, painted.height);
+    PaintReference(highHalf, font, 4, 2 + 40, std::wstring(1, wchar_t(0xD83D)) + L"       ");
+    s->font = own;
+    DeleteObject(font);
+
+    int inked = 0;
+    for (int y = 0; y < painted.height; ++y)
+        for (int x = 0; x < painted.width; ++x) inked += painted.At(x, y) != TERM_DEFAULT_BG;
+    EXPECT_GT(inked, 0);
+    EXPECT_TRUE(SamePixels(painted, pair)) << "the cell is not drawn as its surrogate pair";
+    if (SamePixels(pair, highHalf)) {
+        DestroyWindow(terminal);
+        GTEST_SKIP() << "this platform draws U+1F600 and a lone high surrogate alike in DejaVu Sans";
+    }
+    EXPECT_FALSE(SamePixels(painted, highHalf));
+    DestroyWindow(terminal);
+}
+
 TEST_F(TerminalWindowTest, ExitedShellLeavesNoCursorOnScreen)
 {
     HWND terminal = StartReady();
