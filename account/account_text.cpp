@@ -1,8 +1,8 @@
 #include "account/account_text.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
+
+#include "account/json_reader.h"
 
 const Achievement g_achievements[9] = {
     {"first_run", L"First Ignition"}, {"tokens_1m", L"Million Tokens"}, {"tokens_10m", L"Ten Million"},
@@ -45,24 +45,15 @@ void AppendJsonMember(std::string& out, const char* name, std::string_view escap
 
 }  // namespace
 
-int64_t FigureToInteger(double figure) {
-    if (std::isnan(figure)) return 0;
-    // 2^63 is exact as a double; everything at or beyond it saturates.
-    constexpr double limit = 9223372036854775808.0;
-    if (figure >= limit) return std::numeric_limits<int64_t>::max();
-    if (figure < -limit) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(figure);
-}
-
 std::wstring FormatStatsText(const StatsFigures& figures, std::string_view body) {
     std::wstring text = L"Points:    ";
-    AppendInteger(text, FigureToInteger(figures.points));
+    AppendInteger(text, JsonNumberToInt64(figures.points));
     text += L"\r\nTokens:    ";
-    AppendInteger(text, FigureToInteger(figures.aiTokens));
+    AppendInteger(text, JsonNumberToInt64(figures.aiTokens));
     text += L"\r\nSpent:     $";
     AppendCost(text, figures.aiCost);
     text += L"\r\nSessions:  ";
-    AppendInteger(text, FigureToInteger(figures.sessions));
+    AppendInteger(text, JsonNumberToInt64(figures.sessions));
     text += L"\r\n\r\nAchievements:\r\n";
     bool any = false;
     for (const Achievement& achievement : g_achievements) {

@@ -21,13 +21,10 @@ struct StatsFigures {
     double sessions = 0;
 };
 
-// Truncates toward zero; NaN reads as 0 and figures beyond the signed 64-bit
-// range saturate at its ends instead of being undefined.
-int64_t FigureToInteger(double figure);
-
-// The stats block for a successful "/api/me" answer: the figures, then the
-// earned achievements found in the body (or a hint when there are none).
-// Grows with its figures, so even absurd ones are written in full.
+// The stats block for a successful "/api/me" answer: the figures (whole ones
+// truncated toward zero and clamped to 64 bits), then the earned achievements
+// found in the body (or a hint when there are none). Grows with its figures,
+// so even absurd ones are written in full.
 std::wstring FormatStatsText(const StatsFigures& figures, std::string_view body);
 std::wstring StatsHttpErrorText(uint32_t status);
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <limits>
 
 namespace {
@@ -74,24 +73,6 @@ TEST(FormatStatsText, HugeFiguresStayWholeAndBounded) {
     EXPECT_EQ(text.substr(end - 3, 3), L".00");
     EXPECT_NE(text.find(L"\r\nSessions:  0\r\n\r\nAchievements:\r\n"), std::wstring::npos);
     EXPECT_EQ(text.substr(text.size() - std::wstring(kNoAchievements).size()), kNoAchievements);
-}
-
-TEST(FigureToInteger, TruncatesTowardZeroAndSaturates) {
-    const struct {
-        double figure;
-        int64_t value;
-    } cases[] = {
-        {2.9, 2},
-        {-2.9, -2},
-        {0.0, 0},
-        {9007199254740993.0, 9007199254740992},
-        {9223372036854775807.0, std::numeric_limits<int64_t>::max()},  // rounds to 2^63
-        {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
-        {std::numeric_limits<double>::infinity(), std::numeric_limits<int64_t>::max()},
-        {-std::numeric_limits<double>::infinity(), std::numeric_limits<int64_t>::min()},
-        {std::numeric_limits<double>::quiet_NaN(), 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(FigureToInteger(c.figure), c.value) << c.figure;
 }
 
 TEST(StatsHttpErrorText, NamesTheStatus) {
