@@ -60,7 +60,8 @@ std::wstring GetWindowString(HWND window);
 
 // project_register.cpp
 void LoadProjectRegister();
-void SaveProjectRegister();
+// False when the settings key could not be created or the value not written.
+bool SaveProjectRegister();
 void SaveProjectRegisterIfChanged();
 void AddProject(HWND console);
 void RemoveMarkedProjects(HWND console);
