@@ -56,6 +56,3 @@ std::string JsonEscape(const std::wstring& text);
 void ShowAccountWindow(HINSTANCE instance, HWND owner);
 // Fire-and-forget usage report after a launch; does nothing while signed out.
 void StartUsagePing();
-
-// Interim only: how often StartUsagePing was called (read by tests).
-int InterimUsagePingCount();

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "account_test_support.h"
 #include "console_test_support.h"
 
 using namespace console_test;
@@ -195,7 +196,8 @@ TEST_F(ConsoleWindow, ToggleFlipsTheModeWithoutStatus) {
 
 TEST_F(ConsoleWindow, AccountButtonReportsTheSignInState) {
     Start();
-    Command(IDC_SHOW_ACCOUNT);
+    account_test::WithAccountWindow([&] { Command(IDC_SHOW_ACCOUNT); },
+                                    [](HWND window) { account_test::Press(window, IDC_ACCOUNT_CLOSE); });
     EXPECT_EQ(g_statusText, L"Signed out (app works offline).");
     EXPECT_EQ(ButtonCaption(IDC_SHOW_ACCOUNT), L"\xD83D\xDC64 ACCOUNT");
 }

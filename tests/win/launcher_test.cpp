@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "account/account.h"
+#include "account_test_support.h"
 #include "common/system_paths.h"
 #include "common/utf8.h"
 #include "console/launch_text.h"
@@ -17,6 +17,7 @@
 #include "tests/native/windows_command_line.h"
 #include "workbench/workbench.h"
 
+using namespace account_test;
 using namespace console_test;
 
 namespace {
@@ -136,11 +137,11 @@ TEST_F(Launcher, ExternalModeStartsEachExistingFolder) {
     const std::wstring c = MakeFolder(L"user's app");
     const std::wstring file = MakeFile(root_ + L"\\a-file.exe");
     StartWith({{a, L"claude"}, {gone, L"codex"}, {c, L"aider --yes"}, {file, L"claude"}});
-    const int pingsBefore = InterimUsagePingCount();
+    SignedInService service;
     Mark({0, 1, 2, 3});
     Command(IDC_LAUNCH);
     EXPECT_EQ(g_statusText, L"2 external session(s) launched.");
-    EXPECT_EQ(InterimUsagePingCount(), pingsBefore + 1);
+    EXPECT_EQ(service.UsageReports(1), 1u);
 
     std::vector<Recorded> records = WaitForRecords(2);
     Sleep(500);  // a stray third start would have recorded by now
@@ -201,11 +202,11 @@ TEST(WindowsCommandLine, SplitsAsCommandLineToArgvW) {
 
 TEST_F(Launcher, AllFoldersGoneStillStartsTheUsageReport) {
     StartWith({{root_ + L"\\gone1", L"claude"}, {root_ + L"\\gone2", L"claude"}});
-    const int pingsBefore = InterimUsagePingCount();
+    SignedInService service;
     Mark({0, 1});
     Command(IDC_LAUNCH);
     EXPECT_EQ(g_statusText, L"0 external session(s) launched.");
-    EXPECT_EQ(InterimUsagePingCount(), pingsBefore + 1);
+    EXPECT_EQ(service.UsageReports(1), 1u);
 }
 
 TEST_F(Launcher, DoubleClickLaunchesLikeLaunch) {
@@ -222,25 +223,25 @@ TEST_F(Launcher, DoubleClickLaunchesLikeLaunch) {
 TEST_F(Launcher, NothingMarkedTexts) {
     StartWith({{root_, L"claude"}});
     Mark({});
-    const int pingsBefore = InterimUsagePingCount();
+    SignedInService service;
     Command(IDC_LAUNCH);
     EXPECT_EQ(g_statusText, L"Mark one or more projects in the list first.");
     Command(IDC_WORKBENCH_BUTTON);
     EXPECT_EQ(g_statusText, L"Mark a project to open in the Workbench.");
     Command(IDC_OPEN_FOLDER);
     EXPECT_EQ(g_statusText, L"Mark a project to open.");
-    EXPECT_EQ(InterimUsagePingCount(), pingsBefore);
+    EXPECT_EQ(service.UsageReports(0), 0u);
     EXPECT_TRUE(InterimOpenWorkbenchCalls().empty());
 }
 
 TEST_F(Launcher, WorkbenchModeOpensATabPerMarkedRow) {
     StartWith({{L"C:\\p0", L"claude"}, {L"C:\\p1", L"codex"}, {L"C:\\p2", L"aider"}});
     Command(IDC_RUN_IN_WORKBENCH);
-    const int pingsBefore = InterimUsagePingCount();
+    SignedInService service;
     Mark({0, 2});
     Command(IDC_LAUNCH);
     EXPECT_EQ(g_statusText, L"2 agent(s) started in the Workbench.");
-    EXPECT_EQ(InterimUsagePingCount(), pingsBefore + 1);
+    EXPECT_EQ(service.UsageReports(1), 1u);
     const auto& calls = InterimOpenWorkbenchCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].folder, L"C:\\p0");
@@ -255,7 +256,7 @@ TEST_F(Launcher, WorkbenchButtonOpensTheLowestMarkedRowWithoutAutorun) {
     StartWith({{L"C:\\p0", L"claude"}, {L"C:\\p1", L"codex"}, {L"C:\\p2", L"aider"}});
     Mark({2, 1});
     g_statusText = L"kept";
-    const int pingsBefore = InterimUsagePingCount();
+    SignedInService service;
     Command(IDC_WORKBENCH_BUTTON);  // the toggle is off: still the Workbench
     const auto& calls = InterimOpenWorkbenchCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -263,7 +264,7 @@ TEST_F(Launcher, WorkbenchButtonOpensTheLowestMarkedRowWithoutAutorun) {
     EXPECT_EQ(calls[0].command, L"codex");
     EXPECT_FALSE(calls[0].autorun);
     EXPECT_EQ(g_statusText, L"kept");
-    EXPECT_EQ(InterimUsagePingCount(), pingsBefore);
+    EXPECT_EQ(service.UsageReports(0), 0u);
 }
 
 TEST_F(Launcher, StatuslineInstaller) {
