@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/theme.h"
+#include "common/window_text.h"
 #include "console/register_format.h"
 
 enum ConsoleControlId {
@@ -58,7 +59,6 @@ LRESULT CALLBACK MainWndProc(HWND console, UINT message, WPARAM wParam, LPARAM l
 bool RegisterConsoleClass(HINSTANCE instance);
 HWND CreateConsoleWindow(HINSTANCE instance);
 void SetStatusText(HWND console, std::wstring text);
-std::wstring GetWindowString(HWND window);
 
 // project_register.cpp
 void LoadProjectRegister();

@@ -1,4 +1,5 @@
 // Layout of the Workbench's children, the two splitters, the title and the chat line.
+#include "common/window_text.h"
 #include "terminal/terminal_window.h"
 #include "workbench/workbench_state.h"
 
@@ -113,15 +114,10 @@ void EndSplitterDrag() {
 LRESULT CALLBACK ChatInputWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                   DWORD_PTR) {
     if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-        const int length = GetWindowTextLengthW(edit);
-        if (length > 0 && g_activeTab >= 0 && g_activeTab < static_cast<int>(g_tabs.size())) {
-            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-            const int copied = GetWindowTextW(edit, text.data(), length + 1);
-            text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-            if (!text.empty()) {
-                TerminalSendLine(g_tabs[static_cast<size_t>(g_activeTab)].terminal, text);
-                SetWindowTextW(edit, L"");
-            }
+        const std::wstring text = GetWindowString(edit);
+        if (!text.empty() && g_activeTab >= 0 && g_activeTab < static_cast<int>(g_tabs.size())) {
+            TerminalSendLine(g_tabs[static_cast<size_t>(g_activeTab)].terminal, text);
+            SetWindowTextW(edit, L"");
         }
         return 0;
     }

@@ -1,6 +1,8 @@
 // The Workbench's globals, kept for the life of the process.
 #include "workbench/workbench_state.h"
 
+#include "common/theme.h"
+
 HWND g_workbenchWnd = nullptr;
 HINSTANCE g_workbenchHinstance = nullptr;
 int g_workbenchDpi = 96;
@@ -37,4 +39,4 @@ HFONT g_workbenchMonoFont = nullptr;
 HBRUSH g_panelBrush = nullptr;
 HBRUSH g_darkBrush = nullptr;
 
-int WbDip(int value) { return MulDiv(value, g_workbenchDpi, 96); }
+int WbDip(int value) { return DIP(value, g_workbenchDpi); }

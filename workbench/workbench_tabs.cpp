@@ -3,6 +3,7 @@
 
 #include "common/paint.h"
 #include "common/palette.h"
+#include "common/window_text.h"
 #include "terminal/terminal_window.h"
 #include "workbench/workbench_state.h"
 
@@ -207,13 +208,8 @@ void CommitTabRename() {
         return;
     }
     if (IsTabIndex(g_renameTab)) {
-        const int length = GetWindowTextLengthW(box);
-        if (length > 0) {
-            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-            const int copied = GetWindowTextW(box, text.data(), length + 1);
-            text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-            if (!text.empty()) g_tabs[static_cast<size_t>(g_renameTab)].label = text;
-        }
+        const std::wstring text = GetWindowString(box);
+        if (!text.empty()) g_tabs[static_cast<size_t>(g_renameTab)].label = text;
     }
     // Cleared first: destroying the focused box sends it a focus loss, whose
     // commit must then find no box.

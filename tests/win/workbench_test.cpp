@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/palette.h"
+#include "common/window_text.h"
 #include "console_test_support.h"
 #include "memory_canvas.h"
 #include "terminal/terminal_window.h"
@@ -59,13 +60,9 @@ RECT ChildRect(HWND child) {
     return r;
 }
 
-std::wstring WindowText(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
+std::wstring WindowText(HWND window) { return GetWindowString(window); }
 
-int D(int value) { return MulDiv(value, g_workbenchDpi, 96); }
+int D(int value) { return WbDip(value); }
 
 class WorkbenchTest : public testing::Test {
 protected:
