@@ -90,6 +90,8 @@ extern HBRUSH g_darkBrush;
 int WbDip(int value);
 
 // workbench_window.cpp
+// "⚙ WORKBENCH", then the open file's name and the unsaved marker.
+std::wstring WorkbenchHeaderText();
 LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // workbench_tabs.cpp

@@ -156,16 +156,6 @@ void CreateWorkbench(HINSTANCE instance, HWND owner, const std::wstring& folder,
     SetFocus(g_chatInput);
 }
 
-std::wstring HeaderText() {
-    std::wstring text = L"\x2699 WORKBENCH";
-    if (g_openFilePath.empty()) return text;
-    const size_t slash = g_openFilePath.find_last_of(L"\\/");
-    text += L"   ";
-    text += slash == std::wstring::npos ? g_openFilePath : g_openFilePath.substr(slash + 1);
-    if (g_editorDirty) text += L"  \x25CF";
-    return text;
-}
-
 void PaintWorkbench(HWND window) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window, &paint);
@@ -176,7 +166,7 @@ void PaintWorkbench(HWND window) {
 
     FillSolid(dc, {0, 0, W, WbDip(kHeaderHeight)}, THEME_PANEL);
     SetBkMode(dc, TRANSPARENT);
-    DrawTextIn(dc, HeaderText(), g_workbenchUiFont, THEME_BRASS, {WbDip(10), 0, W - WbDip(130), WbDip(kHeaderHeight)},
+    DrawTextIn(dc, WorkbenchHeaderText(), g_workbenchUiFont, THEME_BRASS, {WbDip(10), 0, W - WbDip(130), WbDip(kHeaderHeight)},
                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     const HBRUSH bronze = CreateSolidBrush(THEME_BRONZE);
@@ -249,6 +239,16 @@ void OnWorkbenchDestroy(HWND window) {
 }
 
 }  // namespace
+
+std::wstring WorkbenchHeaderText() {
+    std::wstring text = L"\x2699 WORKBENCH";
+    if (g_openFilePath.empty()) return text;
+    const size_t slash = g_openFilePath.find_last_of(L"\\/");
+    text += L"   ";
+    text += slash == std::wstring::npos ? g_openFilePath : g_openFilePath.substr(slash + 1);
+    if (g_editorDirty) text += L"  \x25CF";
+    return text;
+}
 
 void OpenWorkbench(HINSTANCE instance, HWND owner, const std::wstring& folder, const std::wstring& command,
                    bool autorun) {

@@ -479,6 +479,87 @@ TEST_F(WorkbenchTest, HeaderEditColoursAndStaticColours) {
     ReleaseDC(g_chatInput, dc);
 }
 
+TEST(WorkbenchHeader, NamesTheOpenFileAndItsUnsavedState) {
+    const struct {
+        const wchar_t* path;
+        bool dirty;
+        const wchar_t* header;
+    } cases[] = {
+        {L"", false, L"\x2699 WORKBENCH"},
+        {L"", true, L"\x2699 WORKBENCH"},
+        {L"C:\\src\\main.cpp", false, L"\x2699 WORKBENCH   main.cpp"},
+        {L"C:\\src\\main.cpp", true, L"\x2699 WORKBENCH   main.cpp  \x25CF"},
+        {L"C:/src/util.h", false, L"\x2699 WORKBENCH   util.h"},
+        {L"notes.txt", false, L"\x2699 WORKBENCH   notes.txt"},
+        {L"C:\\src\\", false, L"\x2699 WORKBENCH   "},
+    };
+    for (const auto& c : cases) {
+        g_openFilePath = c.path;
+        g_editorDirty = c.dirty;
+        EXPECT_EQ(WorkbenchHeaderText(), c.header) << c.path;
+    }
+    g_openFilePath.clear();
+    g_editorDirty = false;
+}
+
+TEST_F(WorkbenchTest, SplitterZonesSetTheSizingCursors) {
+    OpenWithTabs(1);
+    SetClientSize(D(1000), D(700));
+    RECT client = {};
+    GetClientRect(g_workbenchWnd, &client);
+    const int H = client.bottom;
+    const struct {
+        POINT at;
+        const wchar_t* cursor;  // null: default handling
+    } cases[] = {
+        {{g_treeWidth, D(200)}, IDC_SIZEWE},
+        {{g_treeWidth + D(5), D(200)}, IDC_SIZEWE},  // the strip's leftmost column
+        {{g_treeWidth + D(2), D(20)}, nullptr},      // in the header
+        {{g_treeWidth + D(50), H - g_termPaneHeight - D(5)}, IDC_SIZENS},
+        {{g_treeWidth + D(50), H - g_termPaneHeight}, IDC_SIZENS},  // the strip's top row
+        {{g_treeWidth + D(50), H - g_termPaneHeight + D(1)}, nullptr},
+        {{D(50), D(200)}, nullptr},
+    };
+    for (const auto& c : cases) {
+        POINT screen = c.at;
+        ClientToScreen(g_workbenchWnd, &screen);
+        SetCursorPos(screen.x, screen.y);
+        POINT now = {};
+        GetCursorPos(&now);
+        if (now.x != screen.x || now.y != screen.y) GTEST_SKIP() << "the display does not move the pointer";
+        const LRESULT handled = SendMessageW(g_workbenchWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(g_workbenchWnd),
+                                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(handled != FALSE, c.cursor != nullptr) << c.at.x << "," << c.at.y;
+        if (c.cursor) {
+            EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor)) << c.at.x << "," << c.at.y;
+        }
+    }
+}
+
+// Tabs run on past the "⌫ CLEAR" box; where they overlap, a press goes to the tab.
+TEST_F(WorkbenchTest, TabsRunUnderTheClearBoxAndTakeThePress) {
+    OpenWithTabs(6);
+    SetClientSize(D(800), D(600));
+    Press(Centre(g_tabRects[0]));
+    ASSERT_EQ(g_activeTab, 0);
+    int overlapping = -1;
+    for (size_t i = 0; i < g_tabRects.size(); ++i) {
+        RECT common = {};
+        if (IntersectRect(&common, &g_tabRects[i], &g_clearRect)) overlapping = static_cast<int>(i);
+    }
+    ASSERT_GE(overlapping, 0);
+    const RECT& tab = g_tabRects[static_cast<size_t>(overlapping)];
+    RECT common = {};
+    IntersectRect(&common, &tab, &g_clearRect);
+    RECT glyph = g_tabCloseRects[static_cast<size_t>(overlapping)];
+    POINT p = {common.left + 1, (common.top + common.bottom) / 2};
+    if (PtInRect(&glyph, p)) p.x = glyph.left - 1;
+    ASSERT_TRUE(PtInRect(&g_clearRect, p));
+    Press(p);
+    EXPECT_EQ(g_activeTab, overlapping);
+    EXPECT_EQ(g_tabs.size(), 6u);
+}
+
 // Every shell ends with the Workbench, and twenty rounds of three tabs leave no
 // thread or handle behind.
 TEST_F(WorkbenchTest, ClosingEndsEveryShellAndLeavesNothingBehind) {
