@@ -1,20 +1,27 @@
 // Layout of the Workbench's children, the two splitters, the title and the chat line.
 #include "common/window_text.h"
 #include "terminal/terminal_window.h"
+#include "workbench/workbench_geometry.h"
 #include "workbench/workbench_state.h"
 
 namespace {
 
-constexpr int kHeader = 34;
-constexpr int kSplitter = 5;
 constexpr int kUsagePanel = 120;
 constexpr int kTabStrip = 30;
 constexpr int kChatLine = 30;
-constexpr int kLeastTreeWidth = 140;
-constexpr int kRightColumnReserve = 260;
-constexpr int kLeastTermPane = 90;
-constexpr int kEditorReserve = 150;
-constexpr int kLeastClientWidth = 50;  // pixels
+
+// The layout's lengths at the Workbench's DPI.
+WorkbenchMetrics ScaledMetrics() {
+    const WorkbenchMetrics dip;
+    WorkbenchMetrics m;
+    m.header = WbDip(dip.header);
+    m.splitter = WbDip(dip.splitter);
+    m.leastTreeWidth = WbDip(dip.leastTreeWidth);
+    m.rightColumnReserve = WbDip(dip.rightColumnReserve);
+    m.leastTermPane = WbDip(dip.leastTermPane);
+    m.editorReserve = WbDip(dip.editorReserve);
+    return m;
+}
 
 RECT WorkbenchClient() {
     RECT client = {};
@@ -22,14 +29,8 @@ RECT WorkbenchClient() {
     return client;
 }
 
-// 0 outside both zones, else the drag mode a press there starts. The bounds
-// are inclusive, so each zone is one pixel wider than its band.
-int SplitterZoneAt(int x, int y) {
-    const RECT client = WorkbenchClient();
-    const int H = client.bottom;
-    if (x >= g_treeWidth && x <= g_treeWidth + WbDip(kSplitter) && y > WbDip(kHeader)) return 1;
-    if (y >= H - g_termPaneHeight - WbDip(kSplitter) && y <= H - g_termPaneHeight && x > g_treeWidth) return 2;
-    return 0;
+int SplitterZoneAtPoint(int x, int y) {
+    return SplitterZoneAt(x, y, WorkbenchClient().bottom, g_treeWidth, g_termPaneHeight, ScaledMetrics());
 }
 
 void MoveChild(HWND child, int x, int y, int width, int height) {
@@ -42,21 +43,14 @@ void LayoutWorkbench() {
     const RECT client = WorkbenchClient();
     const int W = client.right;
     const int H = client.bottom;
-    if (W < kLeastClientWidth) return;
+    const WorkbenchMetrics m = ScaledMetrics();
+    if (!ClampSplitters(W, H, m, &g_treeWidth, &g_termPaneHeight)) return;
 
-    // The upper bounds come last and win over the lower ones in a small window.
-    if (g_treeWidth < WbDip(kLeastTreeWidth)) g_treeWidth = WbDip(kLeastTreeWidth);
-    if (g_treeWidth > W - WbDip(kRightColumnReserve)) g_treeWidth = W - WbDip(kRightColumnReserve);
-    if (g_termPaneHeight < WbDip(kLeastTermPane)) g_termPaneHeight = WbDip(kLeastTermPane);
-    if (g_termPaneHeight > H - WbDip(kEditorReserve) - WbDip(kHeader))
-        g_termPaneHeight = H - WbDip(kEditorReserve) - WbDip(kHeader);
-
-    const int rightLeft = g_treeWidth + WbDip(kSplitter);
-    const int rightWidth = W - g_treeWidth - WbDip(kSplitter);
+    const int rightLeft = g_treeWidth + m.splitter;
+    const int rightWidth = W - g_treeWidth - m.splitter;
     MoveChild(g_saveButton, W - WbDip(120), WbDip(4), WbDip(112), WbDip(26));
-    MoveChild(g_treeWnd, 0, WbDip(kHeader), g_treeWidth, H - WbDip(kUsagePanel) - WbDip(kHeader));
-    MoveChild(g_editorWnd, rightLeft, WbDip(kHeader), rightWidth,
-              H - g_termPaneHeight - WbDip(kSplitter) - WbDip(kHeader));
+    MoveChild(g_treeWnd, 0, m.header, g_treeWidth, H - WbDip(kUsagePanel) - m.header);
+    MoveChild(g_editorWnd, rightLeft, m.header, rightWidth, H - g_termPaneHeight - m.splitter - m.header);
     for (size_t i = 0; i < g_tabs.size(); ++i) {
         const HWND terminal = g_tabs[i].terminal;
         if (!terminal) continue;
@@ -80,14 +74,14 @@ void UpdateWorkbenchTitle() {
 bool SetSplitterCursor() {
     POINT p = {};
     if (!g_workbenchWnd || !GetCursorPos(&p) || !ScreenToClient(g_workbenchWnd, &p)) return false;
-    const int zone = SplitterZoneAt(p.x, p.y);
+    const int zone = SplitterZoneAtPoint(p.x, p.y);
     if (zone == 0) return false;
     SetCursor(LoadCursorW(nullptr, zone == 1 ? IDC_SIZEWE : IDC_SIZENS));
     return true;
 }
 
 bool StartSplitterDrag(int x, int y) {
-    const int zone = SplitterZoneAt(x, y);
+    const int zone = SplitterZoneAtPoint(x, y);
     if (zone == 0) return false;
     g_dragMode = zone;
     SetCapture(g_workbenchWnd);

@@ -5,6 +5,7 @@
 #include "common/palette.h"
 #include "common/window_text.h"
 #include "terminal/terminal_window.h"
+#include "workbench/workbench_geometry.h"
 #include "workbench/workbench_state.h"
 
 namespace {
@@ -124,10 +125,7 @@ void CloseTab(int index) {
     if (terminal) DestroyWindow(terminal);
     g_tabs.erase(g_tabs.begin() + index);
     const int count = static_cast<int>(g_tabs.size());
-    // A tab left of the active one going away shifts the active one down by one.
-    if (index < g_activeTab) --g_activeTab;
-    if (g_activeTab >= count) g_activeTab = count - 1;
-    if (g_activeTab < 0) g_activeTab = 0;
+    g_activeTab = ActiveTabAfterClose(g_activeTab, index, count);
     ShowActiveTab();
 }
 

@@ -12,11 +12,12 @@
 #include "common/theme.h"
 #include "resources/resource.h"
 #include "terminal/terminal_window.h"
+#include "workbench/workbench_geometry.h"
 #include "workbench/workbench_state.h"
 
 namespace {
 
-constexpr int kHeaderHeight = 34;
+constexpr int kHeaderHeight = WorkbenchMetrics{}.header;
 constexpr COLORREF kWorkbenchBackground = RGB(21, 16, 11);
 
 bool RegisterWorkbenchClass(HINSTANCE instance) {
@@ -166,7 +167,8 @@ void PaintWorkbench(HWND window) {
 
     FillSolid(dc, {0, 0, W, WbDip(kHeaderHeight)}, THEME_PANEL);
     SetBkMode(dc, TRANSPARENT);
-    DrawTextIn(dc, WorkbenchHeaderText(), g_workbenchUiFont, THEME_BRASS, {WbDip(10), 0, W - WbDip(130), WbDip(kHeaderHeight)},
+    DrawTextIn(dc, WorkbenchHeaderText(), g_workbenchUiFont, THEME_BRASS,
+               {WbDip(10), 0, W - WbDip(130), WbDip(kHeaderHeight)},
                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     const HBRUSH bronze = CreateSolidBrush(THEME_BRONZE);
@@ -240,15 +242,7 @@ void OnWorkbenchDestroy(HWND window) {
 
 }  // namespace
 
-std::wstring WorkbenchHeaderText() {
-    std::wstring text = L"\x2699 WORKBENCH";
-    if (g_openFilePath.empty()) return text;
-    const size_t slash = g_openFilePath.find_last_of(L"\\/");
-    text += L"   ";
-    text += slash == std::wstring::npos ? g_openFilePath : g_openFilePath.substr(slash + 1);
-    if (g_editorDirty) text += L"  \x25CF";
-    return text;
-}
+std::wstring WorkbenchHeaderText() { return HeaderTextFor(g_openFilePath, g_editorDirty); }
 
 void OpenWorkbench(HINSTANCE instance, HWND owner, const std::wstring& folder, const std::wstring& command,
                    bool autorun) {

@@ -479,29 +479,6 @@ TEST_F(WorkbenchTest, HeaderEditColoursAndStaticColours) {
     ReleaseDC(g_chatInput, dc);
 }
 
-TEST(WorkbenchHeader, NamesTheOpenFileAndItsUnsavedState) {
-    const struct {
-        const wchar_t* path;
-        bool dirty;
-        const wchar_t* header;
-    } cases[] = {
-        {L"", false, L"\x2699 WORKBENCH"},
-        {L"", true, L"\x2699 WORKBENCH"},
-        {L"C:\\src\\main.cpp", false, L"\x2699 WORKBENCH   main.cpp"},
-        {L"C:\\src\\main.cpp", true, L"\x2699 WORKBENCH   main.cpp  \x25CF"},
-        {L"C:/src/util.h", false, L"\x2699 WORKBENCH   util.h"},
-        {L"notes.txt", false, L"\x2699 WORKBENCH   notes.txt"},
-        {L"C:\\src\\", false, L"\x2699 WORKBENCH   "},
-    };
-    for (const auto& c : cases) {
-        g_openFilePath = c.path;
-        g_editorDirty = c.dirty;
-        EXPECT_EQ(WorkbenchHeaderText(), c.header) << c.path;
-    }
-    g_openFilePath.clear();
-    g_editorDirty = false;
-}
-
 TEST_F(WorkbenchTest, SplitterZonesSetTheSizingCursors) {
     OpenWithTabs(1);
     SetClientSize(D(1000), D(700));
