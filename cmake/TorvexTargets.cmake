@@ -29,12 +29,18 @@ function(torvex_library name)
     target_link_libraries(${name} PUBLIC ${arg_LIBS})
 endfunction()
 
-# torvex_test(NAME SOURCES... [LIBS ...] [WINE_REGISTRY]): a GoogleTest executable.
-# Natively each case is its own ctest test; under Wine one ctest test runs the
-# whole executable, since every Wine process start costs time. WINE_REGISTRY
-# marks tests that write the prefix's HKEY_CURRENT_USER, which run one at a time.
+# torvex_test(NAME SOURCES... [LIBS ...] [WINE_REGISTRY | PREFIX_REGISTRY]): a
+# GoogleTest executable. Natively each case is its own ctest test; under Wine one
+# ctest test runs the whole executable, since every Wine process start costs time.
+# Every Windows test program runs on a private HKEY_CURRENT_USER and starts the
+# stand-in powershell.exe (tests/win/test_registry.h, tests/doubles), so no test
+# touches the settings or the shell of the user running it. WINE_REGISTRY marks
+# tests that read or write HKEY_CURRENT_USER, which run one at a time.
+# PREFIX_REGISTRY marks tests whose child programs read the settings themselves:
+# they use the Wine prefix's own HKEY_CURRENT_USER, put it back afterwards, and
+# are skipped outside Wine.
 function(torvex_test name)
-    cmake_parse_arguments(arg "WINE_REGISTRY" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(arg "WINE_REGISTRY;PREFIX_REGISTRY" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${arg_SOURCES})
     target_compile_options(${name} PRIVATE ${TORVEX_WARNING_OPTIONS})
     if(WIN32)
@@ -42,9 +48,16 @@ function(torvex_test name)
         target_link_options(${name} PRIVATE ${TORVEX_WIN_LINK_OPTIONS})
         add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
         set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-        if(arg_WINE_REGISTRY)
+        if(arg_WINE_REGISTRY OR arg_PREFIX_REGISTRY)
             set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_registry)
         endif()
+        if(arg_PREFIX_REGISTRY)
+            target_link_libraries(${name} PRIVATE test_registry_prefix)
+        else()
+            target_link_libraries(${name} PRIVATE test_registry_private)
+        endif()
+        target_link_libraries(${name} PRIVATE stand_in_powershell_path)
+        add_dependencies(${name} powershell)
     else()
         target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)

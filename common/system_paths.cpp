@@ -14,13 +14,3 @@ std::wstring GetModulePath(HMODULE module) {
         path.resize(path.size() * 2);
     }
 }
-
-std::wstring SystemPowerShellPath() {
-    const UINT needed = GetSystemDirectoryW(nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring folder(needed, L'\0');
-    const UINT length = GetSystemDirectoryW(folder.data(), needed);
-    if (length == 0 || length >= needed) return {};
-    folder.resize(length);
-    return folder + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
-}

@@ -9,4 +9,5 @@ std::wstring GetModulePath(HMODULE module);
 
 // Windows PowerShell under the system folder, so the search order can never pick
 // a powershell.exe lying in the program's or the current folder; empty on failure.
+// Defined alone in powershell_path.cpp.
 std::wstring SystemPowerShellPath();

@@ -8,6 +8,7 @@
 
 #include "common/theme.h"
 #include "common/window_text.h"
+#include "common/settings_key.h"
 #include "console/register_format.h"
 
 enum ConsoleControlId {
@@ -30,8 +31,6 @@ constexpr const wchar_t* kConsoleTitle = L"Torvex";
 constexpr int kConsoleClientWidth = 578;   // device-independent units
 constexpr int kConsoleClientHeight = 490;
 constexpr int kStatusBandHeight = 34;
-// The per-user settings key under HKEY_CURRENT_USER.
-constexpr const wchar_t* kSettingsKey = L"Software\\Torvex";
 constexpr const wchar_t* kPlaceholderWebsiteUrl = L"https://torvex.app/";
 
 extern std::vector<ProjectEntry> g_projects;
@@ -62,7 +61,8 @@ void SetStatusText(HWND console, std::wstring text);
 
 // project_register.cpp
 void LoadProjectRegister();
-void SaveProjectRegister();
+// False when the settings key could not be created or the value not written.
+bool SaveProjectRegister();
 void SaveProjectRegisterIfChanged();
 void AddProject(HWND console);
 void RemoveMarkedProjects(HWND console);

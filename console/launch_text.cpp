@@ -16,18 +16,36 @@ std::wstring EscapePowerShellSingleQuotes(std::wstring_view text) {
     return escaped;
 }
 
+std::wstring QuoteCommandLineArgument(std::wstring_view argument) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes are literal unless a double quote follows them.
+        const size_t count = c == L'"' ? backslashes * 2 + 1 : backslashes;
+        quoted.append(count, L'\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    // The closing quote must not be escaped by trailing backslashes.
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
 std::wstring ExternalSessionParameters(std::wstring_view folder, std::wstring_view command) {
-    std::wstring text = L"-NoExit -NoLogo -ExecutionPolicy Bypass -Command \"";
-    text += L"Set-Location -LiteralPath '";
-    text += EscapePowerShellSingleQuotes(folder);
-    text += L"'; ";
-    text += command;
-    text += L'"';
-    return text;
+    std::wstring script = L"Set-Location -LiteralPath '";
+    script += EscapePowerShellSingleQuotes(folder);
+    script += L"'; ";
+    script += command;
+    return L"-NoExit -NoLogo -ExecutionPolicy Bypass -Command " + QuoteCommandLineArgument(script);
 }
 
 std::wstring StatuslineInstallerParameters(std::wstring_view scriptPath) {
-    return L"-NoExit -ExecutionPolicy Bypass -File \"" + std::wstring(scriptPath) + L"\"";
+    return L"-NoExit -ExecutionPolicy Bypass -File " + QuoteCommandLineArgument(scriptPath);
 }
 
 std::wstring DirectoryOfPath(std::wstring_view path) {

@@ -7,8 +7,14 @@
 // single-quoted string: U+0027 and the typographic U+2018, U+2019, U+201A, U+201B.
 std::wstring EscapePowerShellSingleQuotes(std::wstring_view text);
 
+// One argument quoted for the Windows command-line rules (CommandLineToArgvW and
+// the C runtime's): a double quote becomes \", and backslashes before a double
+// quote or before the closing quote are doubled; other backslashes stay single.
+std::wstring QuoteCommandLineArgument(std::wstring_view argument);
+
 // Parameters of an external agent window: move into the folder, run the command.
-// The command is passed unchanged: running it is the job.
+// The -Command text is one quoted argument, so PowerShell receives the command
+// exactly as typed, quotes and trailing backslashes included.
 std::wstring ExternalSessionParameters(std::wstring_view folder, std::wstring_view command);
 // Parameters that run the statusline installer script.
 std::wstring StatuslineInstallerParameters(std::wstring_view scriptPath);

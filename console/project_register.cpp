@@ -68,16 +68,18 @@ void LoadProjectRegister() {
     RegCloseKey(key);
 }
 
-void SaveProjectRegister() {
+bool SaveProjectRegister() {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
+        return false;
     }
     const std::wstring data = EncodeProjectRegister(g_projects);
-    RegSetValueExW(key, L"Projects", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
-                   static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+    const LSTATUS written =
+        RegSetValueExW(key, L"Projects", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size() * sizeof(wchar_t)));
     RegCloseKey(key);
+    return written == ERROR_SUCCESS;
 }
 
 void SaveProjectRegisterIfChanged() {
@@ -119,11 +121,12 @@ void AddProject(HWND console) {
         return;
     }
     g_projects.push_back({folder, command});
+    // A failed save keeps the change in the list; closing tries the save again.
     g_registerChanged = true;
-    SaveProjectRegister();
+    const bool saved = SaveProjectRegister();
     RefillProjectList();
     MarkOnlyLastRow();
-    SetStatusText(console, AddedStatusText(folder, command));
+    SetStatusText(console, saved ? AddedStatusText(folder, command) : kRegisterNotSavedText);
 }
 
 void RemoveMarkedProjects(HWND console) {
@@ -137,9 +140,9 @@ void RemoveMarkedProjects(HWND console) {
         }
     }
     g_registerChanged = true;
-    SaveProjectRegister();
+    const bool saved = SaveProjectRegister();
     RefillProjectList();
-    SetStatusText(console, RemovedStatusText(marked.size()));
+    SetStatusText(console, saved ? RemovedStatusText(marked.size()) : kRegisterNotSavedText);
 }
 
 void SetCommandOnMarked(HWND console) {
@@ -154,9 +157,9 @@ void SetCommandOnMarked(HWND console) {
         if (index >= 0 && static_cast<size_t>(index) < g_projects.size()) g_projects[index].command = text;
     }
     g_registerChanged = true;
-    SaveProjectRegister();
+    const bool saved = SaveProjectRegister();
     InvalidateRect(g_projectList, nullptr, TRUE);
-    SetStatusText(console, CommandSetStatusText(marked.size(), text));
+    SetStatusText(console, saved ? CommandSetStatusText(marked.size(), text) : kRegisterNotSavedText);
 }
 
 void RefillProjectList() {

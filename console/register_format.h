@@ -41,6 +41,8 @@ constexpr const wchar_t* kInitialStatusText = L"Pick a command, Add a project, m
 constexpr const wchar_t* kRemoveNothingMarkedText = L"Mark project(s) to remove.";
 constexpr const wchar_t* kSetCmdNothingMarkedText = L"Mark project(s) to set the command on.";
 constexpr const wchar_t* kSetCmdEmptyCommandText = L"Type or pick a command first.";
+// ADD, REMOVE or SET CMD changed the list but the registry refused the write.
+constexpr const wchar_t* kRegisterNotSavedText = L"Could not save the project register.";
 std::wstring AlreadyRegisteredStatusText(std::wstring_view folder);
 std::wstring AddedStatusText(std::wstring_view folder, std::wstring_view command);
 std::wstring RemovedStatusText(size_t count);

@@ -10,10 +10,13 @@
 //   exit    ends with exit code 0
 //
 // Record mode (any other arguments): appends its whole command line, its
-// working folder and its creation time (100 ns units, so records can be put in
-// start order), one line each in UTF-8, to the file named by
+// working folder, its creation time (100 ns units, so records can be put in
+// start order) and its arguments as CommandLineToArgvW splits them (each one
+// led by U+001E), one line each in UTF-8, to the file named by
 // TORVEX_FAKE_PS_LOG (if set), then ends with exit code 0.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -31,6 +34,17 @@ std::string CurrentFolderUtf8() {
 
 // Record mode -----------------------------------------------------------------
 
+// PowerShell splits its command line by the same rules.
+std::string ArgumentsUtf8(const wchar_t* commandLine) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(commandLine, &count);
+    if (!arguments) return "<unsplittable>";
+    std::wstring joined;
+    for (int i = 1; i < count; ++i) joined += L'\x1E' + std::wstring(arguments[i]);
+    LocalFree(arguments);
+    return WideToUtf8(joined);
+}
+
 int RecordInvocation() {
     wchar_t logPath[MAX_PATH * 4] = {};
     const DWORD length = GetEnvironmentVariableW(L"TORVEX_FAKE_PS_LOG", logPath, MAX_PATH * 4);
@@ -41,7 +55,7 @@ int RecordInvocation() {
     const unsigned long long createdTime =
         (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     std::string record = WideToUtf8(commandLine) + "\n" + CurrentFolderUtf8() + "\n" +
-                         std::to_string(createdTime) + "\n";
+                         std::to_string(createdTime) + "\n" + ArgumentsUtf8(commandLine) + "\n";
     // Several stand-ins may record at once: append, and retry while another holds the file.
     for (int attempt = 0; attempt < 50; ++attempt) {
         HANDLE file = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,

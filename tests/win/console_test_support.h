@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "console/console_state.h"
+#include "test_registry.h"
 
 namespace console_test {
 
-inline void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+// Refuses (and fails the test) when the key is the user's real one.
+inline void DeleteSettingsKey() { test_registry::DeleteSettingsKey(); }
 
 inline void WriteValue(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
     HKEY key = nullptr;

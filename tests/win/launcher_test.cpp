@@ -2,6 +2,7 @@
 // powershell.exe of the test prefix, which records each command line it gets.
 #include <windows.h>
 
+#include <shellapi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "console/launch_text.h"
 #include "console_test_support.h"
 #include "terminal_probe.h"
+#include "tests/native/windows_command_line.h"
 #include "workbench/workbench_state.h"
 
 using namespace console_test;
@@ -24,7 +26,20 @@ struct Recorded {
     std::wstring commandLine;
     std::wstring folder;
     unsigned long long created;  // the stand-in's process creation time
+    std::vector<std::wstring> arguments;  // as the stand-in split its command line
 };
+
+std::vector<std::wstring> SplitRecordedArguments(const std::wstring& line) {
+    std::vector<std::wstring> arguments;
+    for (wchar_t c : line) {
+        if (c == L'\x1E') {
+            arguments.emplace_back();
+        } else if (!arguments.empty()) {
+            arguments.back() += c;
+        }
+    }
+    return arguments;
+}
 
 std::wstring TempFolder() {
     wchar_t buffer[MAX_PATH] = {};
@@ -88,9 +103,11 @@ protected:
     std::vector<Recorded> ReadRecords() {
         std::ifstream in(WideToUtf8(log_), std::ios::binary);
         std::vector<Recorded> records;
-        std::string commandLine, folder, created;
-        while (std::getline(in, commandLine) && std::getline(in, folder) && std::getline(in, created)) {
-            records.push_back({Utf8ToWide(commandLine), Utf8ToWide(folder), std::stoull(created)});
+        std::string commandLine, folder, created, arguments;
+        while (std::getline(in, commandLine) && std::getline(in, folder) && std::getline(in, created) &&
+               std::getline(in, arguments)) {
+            records.push_back({Utf8ToWide(commandLine), Utf8ToWide(folder), std::stoull(created),
+                               SplitRecordedArguments(Utf8ToWide(arguments))});
         }
         std::stable_sort(records.begin(), records.end(),
                          [](const Recorded& a, const Recorded& b) { return a.created < b.created; });
@@ -133,6 +150,53 @@ TEST_F(Launcher, ExternalModeStartsEachExistingFolder) {
     EXPECT_EQ(ParametersOf(records[1].commandLine), ExternalSessionParameters(c, L"aider --yes"));
     EXPECT_NE(records[1].commandLine.find(L"-LiteralPath '" + root_ + L"\\user''s app'; aider --yes\""),
               std::wstring::npos);
+}
+
+// The stand-in splits its command line as PowerShell does: each typed command
+// arrives as the one -Command argument, quotes and trailing backslashes intact.
+TEST_F(Launcher, TypedCommandsReachPowerShellAsTyped) {
+    const std::wstring folder = MakeFolder(L"user's app");
+    std::vector<ProjectEntry> projects;
+    std::vector<std::vector<std::wstring>> expected;
+    for (const wchar_t* command : windows_command_line::kTypedCommands) {
+        projects.push_back({folder, command});
+        expected.push_back({L"-NoExit", L"-NoLogo", L"-ExecutionPolicy", L"Bypass", L"-Command",
+                            L"Set-Location -LiteralPath '" + root_ + L"\\user''s app'; " + command});
+    }
+    StartWith(projects);
+    SendMessageW(g_projectList, LB_SETSEL, TRUE, -1);
+    Command(IDC_LAUNCH);
+    EXPECT_EQ(g_statusText, ExternalLaunchedText(static_cast<int>(projects.size())));
+    const std::vector<Recorded> records = WaitForRecords(projects.size());
+    ASSERT_EQ(records.size(), projects.size());
+    // Starts close together may share a creation time: compare as sets.
+    std::vector<std::vector<std::wstring>> received;
+    for (const Recorded& record : records) received.push_back(record.arguments);
+    std::sort(received.begin(), received.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received, expected);
+}
+
+// The native tests split with windows_command_line::SplitArguments; here it
+// must agree with the system's own splitting.
+TEST(WindowsCommandLine, SplitsAsCommandLineToArgvW) {
+    std::vector<std::wstring> texts = {L"a\"\"b \"c\"\"d\"", L"\"\" x", L"a\\\\b \"c\\\\\" d", L"\ta \t b\t",
+                                       L"x\\\\\\\"y z\\"};
+    for (const wchar_t* folder : {L"C:\\work\\user's app", L"D:\\"}) {
+        for (const wchar_t* command : windows_command_line::kTypedCommands) {
+            texts.push_back(ExternalSessionParameters(folder, command));
+        }
+        texts.push_back(StatuslineInstallerParameters(std::wstring(folder) + L"\\install-statusline.ps1"));
+    }
+    for (const std::wstring& text : texts) {
+        const std::wstring commandLine = L"powershell.exe " + text;
+        int count = 0;
+        wchar_t** split = CommandLineToArgvW(commandLine.c_str(), &count);
+        ASSERT_NE(split, nullptr);
+        const std::vector<std::wstring> system(split + 1, split + count);
+        LocalFree(split);
+        EXPECT_EQ(windows_command_line::SplitArguments(text), system) << text;
+    }
 }
 
 TEST_F(Launcher, AllFoldersGoneStillStartsTheUsageReport) {

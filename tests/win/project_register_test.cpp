@@ -297,4 +297,63 @@ TEST_F(RegisterFixture, SetCommandRefusals) {
     EXPECT_EQ(g_projects[0].command, L"   ");
 }
 
+// --- A register that cannot be written ---------------------------------------
+
+// Points HKEY_CURRENT_USER at a fresh volatile key while it lives: a volatile key
+// takes no non-volatile child, so the settings key cannot be created and every
+// save fails as it does for a key the user may not write (Wine 8 ignores
+// registry access lists, so a denying one would prove nothing here).
+class UnwritableSettings {
+public:
+    UnwritableSettings() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kName, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr);
+        test_registry::RedirectCurrentUser(key_);
+    }
+    ~UnwritableSettings() {
+        test_registry::RedirectCurrentUser(nullptr);
+        RegCloseKey(key_);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kName);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kName);
+    }
+
+private:
+    static constexpr const wchar_t* kName = L"Software\\Torvex Unwritable Test";
+    HKEY key_ = nullptr;
+};
+
+TEST_F(RegisterFixture, ChangesThatCannotBeSavedAreReportedAndSavedAtClose) {
+    StartWith({{L"C:\\0", L"a"}, {L"C:\\1", L"b"}});
+    const std::vector<BYTE> before = StoredProjects();
+    SetFolderPicker(PickTestFolder);
+    {
+        UnwritableSettings unwritable;
+        EXPECT_FALSE(SaveProjectRegister());
+
+        g_pickedFolder = L"C:\\2";
+        SetWindowTextW(g_commandBox, L"c");
+        SendMessageW(console_, WM_COMMAND, IDC_ADD, 0);
+        EXPECT_EQ(g_statusText, L"Could not save the project register.");
+        ASSERT_EQ(g_projects.size(), 3u);
+        EXPECT_EQ(ListRowText(2), L"C:\\2");
+        EXPECT_EQ(GetMarkedIndices(), std::vector<int>{2});
+
+        Mark({0});
+        SetWindowTextW(g_commandBox, L"z");
+        SendMessageW(console_, WM_COMMAND, IDC_SET_CMD, 0);
+        EXPECT_EQ(g_statusText, L"Could not save the project register.");
+        EXPECT_EQ(g_projects[0].command, L"z");
+
+        Mark({1});
+        SendMessageW(console_, WM_COMMAND, IDC_REMOVE, 0);
+        EXPECT_EQ(g_statusText, L"Could not save the project register.");
+        EXPECT_EQ(SendMessageW(g_projectList, LB_GETCOUNT, 0, 0), 2);
+    }
+    // Nothing reached the settings; closing, now able to write, saves the list as shown.
+    EXPECT_EQ(StoredProjects(), before);
+    CloseTestConsole(console_);
+    console_ = nullptr;
+    EXPECT_EQ(StoredProjects(), Bytes(EncodeProjectRegister({{L"C:\\0", L"z"}, {L"C:\\2", L"c"}})));
+}
+
 }  // namespace
