@@ -16,6 +16,7 @@
 
 #include "common/palette.h"
 #include "memory_canvas.h"
+#include "terminal_probe.h"
 #include "terminal/terminal_inbox.h"
 #include "terminal/terminal_session_win.h"
 #include "terminal/terminal_window.h"
@@ -55,46 +56,6 @@ void PumpOnce()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-}
-
-// Runs the message loop until `done` holds or the time is up. One message at a
-// time: while a shell floods output the queue is never empty, and draining it
-// whole before looking would never look.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
-{
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        if (done()) return true;
-        if (GetTickCount64() >= end) return false;
-    }
-}
-
-void PumpFor(DWORD ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
-
-// Every history line and grid row, concatenated: text that wrapped stays whole.
-std::wstring ScreenText(const TerminalSession* s)
-{
-    std::wstring text;
-    for (const auto& line : s->scrollback)
-        for (const TerminalCell& cell : line) text += static_cast<wchar_t>(cell.ch);
-    for (const TerminalCell& cell : s->cells) text += static_cast<wchar_t>(cell.ch);
-    return text;
-}
-
-bool ScreenHas(HWND terminal, const std::wstring& needle)
-{
-    const TerminalSession* s = TerminalFromWindow(terminal);
-    return s && ScreenText(s).find(needle) != std::wstring::npos;
 }
 
 // The grid cell where `needle` starts, or null.
@@ -326,7 +287,7 @@ TEST_F(TerminalWindowTest, ColouredOutputReachesTheGridInItsColours)
     } cases[] = {
         {L"red text", false, g_terminalPalette[1], true, 0},
         {L"green back", true, 0, false, g_terminalPalette[2]},
-        {L"orange", false, TerminalRgb(255, 128, 0), true, 0},
+        {L"orange", false, ThemeRgb(255, 128, 0), true, 0},
     };
     for (const Case& c : cases) {
         const TerminalCell* cell = FindCell(s, c.text);
@@ -629,7 +590,7 @@ TEST_F(TerminalWindowTest, PaintDrawsBackgroundRunsCursorAndThumb)
     s->cellHeight = 16;
     SetClientSize(terminal, 648, 404);
     TerminalClearScreen(*s);
-    const uint32_t runColour = TerminalRgb(1, 120, 3);
+    const uint32_t runColour = ThemeRgb(1, 120, 3);
     for (int c = 10; c < 15; ++c) {
         TerminalCell& cell = s->cells[size_t(2 * s->cols + c)];
         cell.bgDefault = false;
@@ -828,30 +789,6 @@ TEST_F(TerminalWindowTest, OutputBeyondTheInboxBoundKeepsTheNewestLines)
     EXPECT_FALSE(cell->fgDefault);
     EXPECT_EQ(cell->fg, g_terminalPalette[6]);
     DestroyWindow(terminal);
-}
-
-int ThreadCount()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    const DWORD self = GetCurrentProcessId();
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == self;
-    CloseHandle(snapshot);
-    return count;
-}
-
-// Open handles of this process. Wine's GetProcessHandleCount says 0, so the
-// handle values are probed instead.
-DWORD HandleCount()
-{
-    DWORD count = 0;
-    DWORD flags = 0;
-    for (uintptr_t value = 4; value < 0x10000; value += 4)
-        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
-    return count;
 }
 
 TEST_F(TerminalWindowTest, DestroyWhileFloodingEndsShellAndLeavesNothingBehind)
