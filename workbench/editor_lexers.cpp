@@ -159,3 +159,14 @@ const LexerSpec* FindLexerForFile(std::wstring_view path)
     }
     return nullptr;
 }
+
+std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, bool saveFailed)
+{
+    std::wstring text = L"\u2699 WORKBENCH";
+    if (openPath.empty()) return text;
+    text += L"   ";
+    text += FileNameOfPath(openPath);
+    if (dirty) text += L"  \u25CF";
+    if (saveFailed) text += L"  (save failed)";
+    return text;
+}

@@ -35,3 +35,7 @@ std::wstring_view FileNameOfPath(std::wstring_view path);
 std::wstring GetLowerExtension(std::wstring_view path);
 // The row that colours this file, or null when none does.
 const LexerSpec* FindLexerForFile(std::wstring_view path);
+
+// The Workbench header: "⚙ WORKBENCH", then the open file's name, the unsaved
+// marker and a note when the last save failed.
+std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, bool saveFailed);

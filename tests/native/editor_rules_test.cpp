@@ -111,3 +111,19 @@ TEST(EditorFileRules, StampsCompareSizeAndTimeOfExistingFiles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorHeader, NameMarkerAndFailedSave)
+{
+    EXPECT_EQ(EditorHeaderTextFor(L"", true, true), L"\u2699 WORKBENCH");
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", false, false), L"\u2699 WORKBENCH   main.cpp");
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", true, false),
+              L"\u2699 WORKBENCH   main.cpp  \u25CF");
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", true, true),
+              L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed)");
+    EXPECT_EQ(EditorHeaderTextFor(L"plain", false, false), L"\u2699 WORKBENCH   plain");
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\", false, false), L"\u2699 WORKBENCH   ");
+}
+
+}  // namespace
