@@ -15,6 +15,7 @@
 #include "tests/win/editor_test_hooks.h"
 #include "workbench/editor_host.h"
 #include "workbench/editor_scintilla.h"
+#include "workbench/workbench.h"
 #include "workbench/workbench_state.h"
 
 namespace {
@@ -525,6 +526,55 @@ TEST_F(EditorHostTest, FindWrapsAndEscapeCloses)
     wchar_t kept[16] = {};
     GetWindowTextW(g_findEdit, kept, 16);
     EXPECT_STREQ(kept, L"absent");
+}
+
+// The editor inside the real Workbench: the window's close and the Save button
+// reach the editor host.
+TEST(EditorInWorkbench, CloseAsksAboutUnsavedTextAndSaveButtonSaves)
+{
+    const std::wstring folder = MakeTempFolder();
+    const std::wstring path = folder + L"\\main.cpp";
+    WriteBytes(path, "int main() {}\r\n");
+    g_questions.clear();
+    g_editorMessageBox = ScriptedMessageBox;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+    OpenWorkbench(instance, owner, folder, L"", false);
+    ASSERT_NE(g_workbenchWnd, nullptr);
+    HWND workbench = g_workbenchWnd;
+    OpenFileInEditor(path);
+    Pump();
+    auto title = [&] {
+        wchar_t text[512] = {};
+        GetWindowTextW(workbench, text, 512);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(title().substr(title().size() - 8), L"main.cpp");
+
+    Sci::Send(g_editorWnd, SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>("// edited\r\n"));
+    EXPECT_EQ(title().substr(title().size() - 2), L" *");
+    g_answers = {IDCANCEL};
+    SendMessageW(workbench, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(IsWindow(workbench));
+    EXPECT_EQ(g_questions.size(), 1u);
+    EXPECT_TRUE(g_editorDirty);
+
+    SendMessageW(workbench, WM_COMMAND, MAKEWPARAM(IDC_WB_SAVE, BN_CLICKED), reinterpret_cast<LPARAM>(g_saveButton));
+    EXPECT_FALSE(g_editorDirty);
+    EXPECT_EQ(title().substr(title().size() - 8), L"main.cpp");
+    EXPECT_EQ(ReadBytes(path), "// edited\r\nint main() {}\r\n");
+
+    Sci::Send(g_editorWnd, SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>("x"));
+    g_answers = {IDNO};
+    SendMessageW(workbench, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(workbench));
+    EXPECT_EQ(g_questions.size(), 2u);
+    EXPECT_EQ(ReadBytes(path), "// edited\r\nint main() {}\r\n");
+    DestroyWindow(owner);
+    Pump();
+    DeleteFolder(folder);
 }
 
 }  // namespace
