@@ -222,7 +222,8 @@ void HandleEditorNotify(const NMHDR* header)
 
 bool ConfirmDiscardEditorChanges(HWND owner)
 {
-    if (!g_editorDirty) return true;
+    // A closed Workbench holds no text, whatever its flag still says.
+    if (!g_workbenchWnd || !g_editorDirty) return true;
     if (g_openFilePath.empty()) {
         // Typed into an editor bound to no file: there is nowhere to save it.
         return Ask(owner, L"The editor holds text that belongs to no file. Discard it?", MB_OKCANCEL) == IDOK;

@@ -17,7 +17,8 @@ void SaveOpenFile();
 // Save-point notices from the editor (WM_NOTIFY from the editor child).
 void HandleEditorNotify(const NMHDR* header);
 // Asks Save / Don't save / Cancel when the editor holds unsaved text; true when
-// the caller may go on and drop the text (closing, opening another file).
+// the caller may go on and drop the text (closing the Workbench or the console,
+// opening another file). True at once while the Workbench is closed.
 bool ConfirmDiscardEditorChanges(HWND owner);
 // Forward search for text from the caret, wrapping to the start once.
 void FindNext(const std::wstring& text);

@@ -572,6 +572,9 @@ TEST(EditorInWorkbench, CloseAsksAboutUnsavedTextAndSaveButtonSaves)
     EXPECT_FALSE(IsWindow(workbench));
     EXPECT_EQ(g_questions.size(), 2u);
     EXPECT_EQ(ReadBytes(path), "// edited\r\nint main() {}\r\n");
+    // The console's close then finds nothing left to ask about.
+    EXPECT_TRUE(ConfirmDiscardEditorChanges(owner));
+    EXPECT_EQ(g_questions.size(), 2u);
     DestroyWindow(owner);
     Pump();
     DeleteFolder(folder);
