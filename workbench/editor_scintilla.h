@@ -49,6 +49,7 @@ inline void SetReadOnly(HWND e, bool readOnly) { Send(e, SCI_SETREADONLY, readOn
 inline void SetText(HWND e, const char* text) { Send(e, SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(text)); }
 inline void ClearAll(HWND e) { Send(e, SCI_CLEARALL); }
 inline void Allocate(HWND e, intptr_t bytes) { Send(e, SCI_ALLOCATE, bytes); }
+inline void ReplaceSel(HWND e, const char* text) { Send(e, SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>(text)); }
 inline void AppendText(HWND e, const char* bytes, intptr_t length) { Send(e, SCI_APPENDTEXT, length, reinterpret_cast<sptr_t>(bytes)); }
 inline intptr_t GetLength(HWND e) { return Send(e, SCI_GETLENGTH); }
 inline const char* GetCharacterPointer(HWND e) { return reinterpret_cast<const char*>(Send(e, SCI_GETCHARACTERPOINTER)); }

@@ -1,6 +1,7 @@
 // Opens the Workbench on a folder, opens one file in its editor and closes
 // itself after the given seconds, for looking at the editor.
-//   workbench_editor_demo.exe seconds folder file
+//   workbench_editor_demo.exe seconds folder file [find-text]
+// With a find text the find box is opened (Ctrl+F) and searched once (Enter).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -24,6 +25,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     OpenWorkbench(instance, owner, argv[2], L"", false);
     if (!g_workbenchWnd) return 1;
     OpenFileInEditor(argv[3]);
+    if (argc > 4) {
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(g_editorWnd, WM_KEYDOWN, 'F', 0);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        SetWindowTextW(g_findEdit, argv[4]);
+        SendMessageW(g_findEdit, WM_KEYDOWN, VK_RETURN, 0);
+    }
     SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000, nullptr);
 
     MSG message;

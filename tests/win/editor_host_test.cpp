@@ -201,7 +201,7 @@ protected:
     }
 
     // Typing as the user does: the text goes in at the caret and leaves the save point.
-    void Type(const char* text) { Sci::Send(g_editorWnd, SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>(text)); }
+    void Type(const char* text) { Sci::ReplaceSel(g_editorWnd, text); }
 
     // Posts one key press with the given modifiers held and runs the message
     // loop the program runs: TranslateMessage then DispatchMessage.
@@ -551,7 +551,7 @@ TEST(EditorInWorkbench, CloseAsksAboutUnsavedTextAndSaveButtonSaves)
     };
     EXPECT_EQ(title().substr(title().size() - 8), L"main.cpp");
 
-    Sci::Send(g_editorWnd, SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>("// edited\r\n"));
+    Sci::ReplaceSel(g_editorWnd, "// edited\r\n");
     EXPECT_EQ(title().substr(title().size() - 2), L" *");
     g_answers = {IDCANCEL};
     SendMessageW(workbench, WM_CLOSE, 0, 0);
@@ -565,7 +565,7 @@ TEST(EditorInWorkbench, CloseAsksAboutUnsavedTextAndSaveButtonSaves)
     EXPECT_EQ(title().substr(title().size() - 8), L"main.cpp");
     EXPECT_EQ(ReadBytes(path), "// edited\r\nint main() {}\r\n");
 
-    Sci::Send(g_editorWnd, SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>("x"));
+    Sci::ReplaceSel(g_editorWnd, "x");
     g_answers = {IDNO};
     SendMessageW(workbench, WM_CLOSE, 0, 0);
     Pump();
