@@ -1,26 +1,320 @@
-// Editor host: the least the window needs until the editor is built.
+// The source editor host: Scintilla in the dark theme, Lexilla lexers by file
+// name, open, save, the dirty flag and the find box.
 #include "workbench/editor_host.h"
 
 #include <commctrl.h>
 
+#include <ILexer.h>
+#include <Lexilla.h>
+
+#include <string_view>
+
+#include "common/theme.h"
+#include "common/utf8.h"
+#include "workbench/editor_files.h"
+#include "workbench/editor_lexers.h"
+#include "workbench/editor_scintilla.h"
 #include "workbench/workbench_state.h"
 
-void ApplyBaseEditorStyle() {}
+// The questions go through a standard message box; the tests put a scripted
+// stand-in here.
+int(WINAPI* g_editorMessageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = MessageBoxW;
 
-void OpenFileInEditor(const std::wstring&) {}
+namespace {
 
-void SaveOpenFile() {}
+constexpr const wchar_t* kQuestionCaption = L"Torvex Workbench";
+constexpr const char kTooLargeText[] = "(file too large to open)";
 
-void HandleEditorNotify(const NMHDR*) {}
+// What was read with the bound file: saved back with it, compared before a save.
+bool g_openFileHadBom = false;
+FileStamp g_openFileStamp;
+bool g_editorSaveFailed = false;
 
-bool ConfirmDiscardEditorChanges(HWND) { return true; }
+std::wstring Quoted(std::wstring_view path) { return L"\"" + std::wstring(FileNameOfPath(path)) + L"\""; }
+
+int Ask(HWND owner, const std::wstring& text, UINT buttons)
+{
+    return g_editorMessageBox(owner, text.c_str(), kQuestionCaption, buttons | MB_ICONWARNING);
+}
+
+void ShowEditorState()
+{
+    UpdateWorkbenchTitle();
+    if (g_workbenchWnd) InvalidateRect(g_workbenchWnd, nullptr, FALSE);
+}
+
+// Puts the bytes into the editor whole, NUL bytes included, without an undo copy.
+// False when the editor could not take them all (out of memory).
+bool SetEditorBytes(std::string_view bytes)
+{
+    HWND e = g_editorWnd;
+    Sci::SetReadOnly(e, false);
+    Sci::SetUndoCollection(e, false);
+    Sci::ClearAll(e);
+    Sci::SetStatus(e, SC_STATUS_OK);
+    if (!bytes.empty()) {
+        Sci::Allocate(e, static_cast<intptr_t>(bytes.size()) + 1);
+        Sci::AppendText(e, bytes.data(), static_cast<intptr_t>(bytes.size()));
+    }
+    Sci::SetUndoCollection(e, true);
+    const bool complete = Sci::GetStatus(e) == SC_STATUS_OK &&
+                          Sci::GetLength(e) == static_cast<intptr_t>(bytes.size());
+    if (!complete) {
+        Sci::SetStatus(e, SC_STATUS_OK);
+        Sci::ClearAll(e);
+    }
+    return complete;
+}
+
+// The editor's text, shown and coloured, becomes the unchanged state.
+void FinishLoad(const std::wstring& path)
+{
+    ApplyLexerForFile(path);
+    Sci::EmptyUndoBuffer(g_editorWnd);
+    Sci::SetSavePoint(g_editorWnd);
+}
+
+// Reads the bound file again after the user chose the disk's version. A file
+// that cannot be read leaves the editor and its text as they are.
+void ReloadOpenFile()
+{
+    const std::wstring path = g_openFilePath;
+    bool loaded = false;
+    bool tooLarge = false;
+    EditorFileInfo info;
+    const std::string data = ReadWholeFile(path, loaded, tooLarge, &info);
+    if (!loaded || !SetEditorBytes(data)) return;
+    FinishLoad(path);
+    g_openFileHadBom = info.hadBom;
+    g_openFileStamp = info.stamp;
+    g_editorSaveFailed = false;
+    g_editorDirty = false;
+    ShowEditorState();
+}
+
+void ShowFindBox()
+{
+    if (!g_findEdit) return;
+    RECT client{};
+    GetClientRect(g_workbenchWnd, &client);
+    MoveWindow(g_findEdit, client.right - WbDip(252), WbDip(34) + WbDip(4), WbDip(240), WbDip(24), TRUE);
+    // Above the editor, which it overlaps.
+    SetWindowPos(g_findEdit, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(g_findEdit, SW_SHOW);
+    SetFocus(g_findEdit);
+    SendMessageW(g_findEdit, EM_SETSEL, 0, -1);
+}
+
+// Ctrl without Alt: AltGr arrives as Ctrl+Alt and types characters, never commands.
+bool CommandKeyDown()
+{
+    return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+}  // namespace
+
+void ApplyBaseEditorStyle()
+{
+    HWND e = g_editorWnd;
+    if (!e) return;
+    Sci::StyleSetFont(e, STYLE_DEFAULT, "Consolas");
+    Sci::StyleSetSize(e, STYLE_DEFAULT, 11);
+    Sci::StyleSetFore(e, STYLE_DEFAULT, THEME_CREAM);
+    Sci::StyleSetBack(e, STYLE_DEFAULT, THEME_INK);
+    Sci::StyleClearAll(e);
+    Sci::SetMarginTypeN(e, 0, SC_MARGIN_NUMBER);
+    Sci::SetMarginWidthN(e, 0, WbDip(50));
+    Sci::SetMarginWidthN(e, 1, 0);
+    Sci::StyleSetBack(e, STYLE_LINENUMBER, THEME_PANEL);
+    Sci::StyleSetFore(e, STYLE_LINENUMBER, THEME_MUTED);
+    Sci::SetCaretFore(e, THEME_CARET);
+    Sci::SetSelBack(e, true, ThemeRgb(68, 54, 34));
+    Sci::SetCaretLineVisible(e, true);
+    Sci::SetCaretLineBack(e, ThemeRgb(32, 24, 16));
+    Sci::SetCodePage(e, SC_CP_UTF8);
+    Sci::SetTabWidth(e, 4);
+    Sci::SetScrollWidthTracking(e, true);
+}
+
+void ApplyLexerForFile(const std::wstring& path)
+{
+    HWND e = g_editorWnd;
+    const LexerSpec* spec = FindLexerForFile(path);
+    if (!spec) {
+        Sci::SetILexer(e, nullptr);
+        return;
+    }
+    Sci::SetILexer(e, CreateLexer(spec->lexerName));
+    ApplyBaseEditorStyle();
+    if (spec->keywords0) Sci::SetKeyWords(e, 0, spec->keywords0);
+    if (spec->keywords1) Sci::SetKeyWords(e, 1, spec->keywords1);
+    for (const LexerStyle& style : spec->styles) {
+        Sci::StyleSetFore(e, style.style, SyntaxRoleColour(style.role));
+        if (style.bold) Sci::StyleSetBold(e, style.style, true);
+    }
+    Sci::Colourise(e, 0, -1);
+}
+
+void OpenFileInEditor(const std::wstring& path)
+{
+    if (!g_editorWnd) return;
+    if (!ConfirmDiscardEditorChanges(g_workbenchWnd)) return;
+
+    bool loaded = false;
+    bool tooLarge = false;
+    EditorFileInfo info;
+    const std::string data = ReadWholeFile(path, loaded, tooLarge, &info);
+    if (tooLarge) {
+        Sci::SetReadOnly(g_editorWnd, false);
+        Sci::SetText(g_editorWnd, kTooLargeText);
+    } else if (!SetEditorBytes(data)) {
+        loaded = false;
+    }
+    FinishLoad(path);
+
+    // Only a file read whole is bound, so Save never writes back less than was read.
+    g_openFilePath = loaded ? path : std::wstring();
+    g_openFileHadBom = loaded && info.hadBom;
+    g_openFileStamp = loaded ? info.stamp : FileStamp{};
+    g_editorSaveFailed = false;
+    g_editorDirty = false;
+    ShowEditorState();
+}
+
+void SaveOpenFile()
+{
+    if (g_openFilePath.empty() || !g_editorWnd) return;
+
+    // Someone (an agent, most likely) wrote the file after it was read.
+    if (!(QueryFileStamp(g_openFilePath) == g_openFileStamp)) {
+        const std::wstring question =
+            Quoted(g_openFilePath) + L" changed on disk after it was opened.\n\n"
+            L"Yes overwrites it with the editor's text, No reloads it from disk, "
+            L"Cancel keeps both as they are.";
+        const int answer = Ask(g_workbenchWnd, question, MB_YESNOCANCEL);
+        if (answer == IDNO) ReloadOpenFile();
+        if (answer != IDYES) return;
+    }
+
+    const intptr_t length = Sci::GetLength(g_editorWnd);
+    const char* text = length > 0 ? Sci::GetCharacterPointer(g_editorWnd) : "";
+    const std::string_view prefix = g_openFileHadBom ? kUtf8Bom : std::string_view();
+    const bool saved =
+        text && WriteFileReplacing(g_openFilePath, prefix, std::string_view(text, static_cast<size_t>(length)));
+    if (saved) {
+        Sci::SetSavePoint(g_editorWnd);
+        g_openFileStamp = QueryFileStamp(g_openFilePath);
+        g_editorDirty = false;
+    }
+    g_editorSaveFailed = !saved;
+    ShowEditorState();
+}
+
+void HandleEditorNotify(const NMHDR* header)
+{
+    bool dirty = g_editorDirty;
+    if (header->code == SCN_SAVEPOINTLEFT) dirty = true;
+    if (header->code == SCN_SAVEPOINTREACHED) dirty = false;
+    if (dirty == g_editorDirty) return;
+    g_editorDirty = dirty;
+    ShowEditorState();
+}
+
+bool ConfirmDiscardEditorChanges(HWND owner)
+{
+    // A closed Workbench holds no text, whatever its flag still says.
+    if (!g_workbenchWnd || !g_editorDirty) return true;
+    if (g_openFilePath.empty()) {
+        // Typed into an editor bound to no file: there is nowhere to save it.
+        return Ask(owner, L"The editor holds text that belongs to no file. Discard it?", MB_OKCANCEL) == IDOK;
+    }
+    const std::wstring question = L"Save the changes to " + Quoted(g_openFilePath) + L"?";
+    switch (Ask(owner, question, MB_YESNOCANCEL)) {
+    case IDYES:
+        SaveOpenFile();
+        return !g_editorDirty;
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FindNext(const std::wstring& text)
+{
+    if (text.empty() || !g_editorWnd) return;
+    HWND e = g_editorWnd;
+    const std::string needle = WideToUtf8(text);
+    const intptr_t length = Sci::GetLength(e);
+    const intptr_t caret = Sci::GetCurrentPos(e);
+    Sci::SetSearchFlags(e, 0);
+    Sci::SetTargetStart(e, caret);
+    Sci::SetTargetEnd(e, length);
+    intptr_t found = Sci::SearchInTarget(e, needle.data(), static_cast<intptr_t>(needle.size()));
+    if (found < 0) {
+        Sci::SetTargetStart(e, 0);
+        Sci::SetTargetEnd(e, length);
+        found = Sci::SearchInTarget(e, needle.data(), static_cast<intptr_t>(needle.size()));
+    }
+    if (found < 0) return;
+    Sci::SetSel(e, Sci::GetTargetStart(e), Sci::GetTargetEnd(e));
+    Sci::ScrollCaret(e);
+}
+
+bool EditorSaveFailed() { return g_editorSaveFailed; }
+
+std::wstring EditorHeaderText() { return EditorHeaderTextFor(g_openFilePath, g_editorDirty, g_editorSaveFailed); }
 
 LRESULT CALLBACK EditorWndProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR, DWORD_PTR) {
+                               UINT_PTR subclassId, DWORD_PTR)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == 'S' && CommandKeyDown()) {
+            SaveOpenFile();
+            return 0;
+        }
+        if (wParam == 'F' && CommandKeyDown()) {
+            ShowFindBox();
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // The characters that TranslateMessage makes of Ctrl+S and Ctrl+F: the
+        // editor would insert them as text.
+        if (wParam == 0x13 || wParam == 0x06) return 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(editor, EditorWndProc, subclassId);
+        break;
+    }
     return DefSubclassProc(editor, message, wParam, lParam);
 }
 
 LRESULT CALLBACK FindEditWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR, DWORD_PTR) {
+                                 UINT_PTR subclassId, DWORD_PTR)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            const int length = GetWindowTextLengthW(edit);
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), length + 1)));
+            FindNext(text);
+            return 0;
+        }
+        if (wParam == VK_ESCAPE) {
+            ShowWindow(edit, SW_HIDE);
+            SetFocus(g_editorWnd);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == '\r' || wParam == 27) return 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(edit, FindEditWndProc, subclassId);
+        break;
+    }
     return DefSubclassProc(edit, message, wParam, lParam);
 }

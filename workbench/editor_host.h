@@ -6,14 +6,29 @@
 
 // The editor's dark look; every style returns to it.
 void ApplyBaseEditorStyle();
-// Reads the file whole into the editor and binds the editor to it.
+// The lexer, keyword lists and colours for the file's name; none for unknown kinds.
+void ApplyLexerForFile(const std::wstring& path);
+// Reads the file whole into the editor and binds the editor to it. Unsaved text
+// is asked about first; Cancel leaves the editor as it is.
 void OpenFileInEditor(const std::wstring& path);
-// Writes the editor's text to the bound file; nothing when no file is bound.
+// Writes the editor's text to the bound file in one atomic replace; nothing when
+// no file is bound. A file changed on disk since it was read is asked about.
 void SaveOpenFile();
 // Save-point notices from the editor (WM_NOTIFY from the editor child).
 void HandleEditorNotify(const NMHDR* header);
-// Asks before unsaved editor text is lost; true when the caller may go on closing.
+// Asks Save / Don't save / Cancel when the editor holds unsaved text; true when
+// the caller may go on and drop the text (closing the Workbench or the console,
+// opening another file). True at once while the Workbench is closed.
 bool ConfirmDiscardEditorChanges(HWND owner);
+// Forward search for text from the caret, wrapping to the start once.
+void FindNext(const std::wstring& text);
+
+// True after the last save of the bound file failed, until a save succeeds or
+// another file opens.
+bool EditorSaveFailed();
+// The header line: "⚙ WORKBENCH", the open file's name, the unsaved marker and a
+// failed save.
+std::wstring EditorHeaderText();
 
 LRESULT CALLBACK EditorWndProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR subclassId, DWORD_PTR referenceData);

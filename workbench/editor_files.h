@@ -1,0 +1,32 @@
+// Reading and writing the files the editor shows: whole, length-aware, and never
+// leaving a file shorter or half-written.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "workbench/editor_file_rules.h"
+
+// What a read found besides the bytes: the dropped byte-order mark and the
+// file's size and last-write time as they were read.
+struct EditorFileInfo {
+    bool hadBom = false;
+    FileStamp stamp;
+};
+
+// The whole file as bytes (NUL bytes included), a leading UTF-8 byte-order mark
+// dropped. loaded is true only when every byte was read; tooLarge when the file
+// is over 16 MiB. Every failure returns an empty string.
+std::string ReadWholeFile(const std::wstring& path, bool& loaded, bool& tooLarge,
+                          EditorFileInfo* info = nullptr);
+
+// The file's present size and last-write time; exists is false only when the
+// file or its folder is missing. A file that cannot be queried counts as
+// existing with an unknown stamp, which never equals a stamp that was read.
+FileStamp QueryFileStamp(const std::wstring& path);
+
+// Writes prefix then body to a new file in the same folder, flushes it and puts
+// it in place of path in one step. On any failure path keeps its old bytes.
+// A read-only target is refused, as Windows refuses to replace it.
+bool WriteFileReplacing(const std::wstring& path, std::string_view prefix, std::string_view body);
