@@ -101,14 +101,10 @@ void OnItemExpanding(const NMTREEVIEWW* notice)
 void OnDoubleClick()
 {
     const DWORD position = GetMessagePos();
-    TVHITTESTINFO hit = {};
-    hit.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    ScreenToClient(g_treeWnd, &hit.pt);
-    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(g_treeWnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (!item || !(hit.flags & TVHT_ONITEM)) return;
-    const std::wstring path = GetTreeItemPath(item);
-    if (path.empty() || IsExistingFolder(path)) return;
-    OpenFileInEditor(path);
+    POINT point = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    ScreenToClient(g_treeWnd, &point);
+    const std::wstring path = TreeFileAtPoint(point);
+    if (!path.empty()) OpenFileInEditor(path);
 }
 
 LRESULT OnCustomDraw(NMTVCUSTOMDRAW* draw)
@@ -123,6 +119,18 @@ LRESULT OnCustomDraw(NMTVCUSTOMDRAW* draw)
 }
 
 }  // namespace
+
+std::wstring TreeFileAtPoint(POINT clientPoint)
+{
+    TVHITTESTINFO hit = {};
+    hit.pt = clientPoint;
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(g_treeWnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (!item || !(hit.flags & TVHT_ONITEM)) return {};
+    const std::wstring path = GetTreeItemPath(item);
+    // A folder only expands or collapses; a listed file that has since gone still opens.
+    if (path.empty() || IsExistingFolder(path)) return {};
+    return path;
+}
 
 std::wstring GetTreeItemPath(HTREEITEM item)
 {

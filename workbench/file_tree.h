@@ -15,6 +15,9 @@ void SetTreeRoot(const std::wstring& folder);
 void PopulateTreeFolder(HTREEITEM item, const std::wstring& folder);
 // The full path stored with item; empty when there is none.
 std::wstring GetTreeItemPath(HTREEITEM item);
+// The file whose item (label or icon) lies under a point of the tree's client
+// area; empty over a folder, beside the items or on empty space.
+std::wstring TreeFileAtPoint(POINT clientPoint);
 // WM_NOTIFY from the tree; returns the message result.
 LRESULT HandleTreeNotify(NMHDR* header);
 

@@ -270,6 +270,37 @@ TEST_F(FileTreeTest, ListsFoldersFirstInCaseInsensitiveOrderWithoutHiddenEntries
     EXPECT_EQ(Children(ChildNamed(TreeView_GetRoot(g_treeWnd), L"A")), (std::vector<std::wstring>{L"inner.txt", L"later.txt"}));
 }
 
+// A double-click opens only the file under the pointer: not the selected item
+// when the click falls on empty space, and never a folder.
+TEST_F(FileTreeTest, DoubleClickTargetIsTheFileUnderThePointer)
+{
+    CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
+    WriteFile(folder + L"\\one.txt", "1");
+    WriteFile(folder + L"\\two.txt", "2");
+    SetTreeRoot(folder);
+    const HTREEITEM root = TreeView_GetRoot(g_treeWnd);
+    const HTREEITEM two = ChildNamed(root, L"two.txt");
+    ASSERT_NE(two, nullptr);
+    TreeView_SelectItem(g_treeWnd, two);
+    auto centre = [&](HTREEITEM item) {
+        RECT r = {};
+        TreeView_GetItemRect(g_treeWnd, item, &r, TRUE);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    EXPECT_EQ(TreeFileAtPoint(centre(ChildNamed(root, L"one.txt"))), folder + L"\\one.txt");
+    EXPECT_EQ(TreeFileAtPoint(centre(two)), folder + L"\\two.txt");
+    EXPECT_EQ(TreeFileAtPoint(centre(ChildNamed(root, L"sub"))), L"");
+    EXPECT_EQ(TreeFileAtPoint(centre(root)), L"");
+    EXPECT_EQ(TreeFileAtPoint(POINT{200, 500}), L"");  // empty space below the items
+    RECT label = {};
+    TreeView_GetItemRect(g_treeWnd, two, &label, TRUE);
+    EXPECT_EQ(TreeFileAtPoint(POINT{label.right + 40, (label.top + label.bottom) / 2}), L"");  // beside the label
+
+    // A listed file deleted since still opens (the editor reports what it finds).
+    DeleteFileW((folder + L"\\one.txt").c_str());
+    EXPECT_EQ(TreeFileAtPoint(centre(ChildNamed(root, L"one.txt"))), folder + L"\\one.txt");
+}
+
 TEST_F(FileTreeTest, MissingFolderGivesAnEmptyRoot)
 {
     SetTreeRoot(folder + L"\\nowhere");
@@ -412,7 +443,9 @@ TEST_F(FileTreeTest, FloodOfChangesNeitherHangsNorLeaks)
     EXPECT_FALSE(PeekMessageW(&msg, host, WM_WB_FS_CHANGE, WM_WB_FS_CHANGE, PM_NOREMOVE));
     g_changeHighlights.clear();
     g_seen = Seen{};
-    if (!HasFailure()) EXPECT_EQ(g_liveNews, baseline);
+    if (!HasFailure()) {
+        EXPECT_EQ(g_liveNews, baseline);
+    }
 }
 
 // Batches already queued when the Workbench closes are freed by the stop.
