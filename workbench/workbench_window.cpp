@@ -1,5 +1,6 @@
-// Interim Workbench entry until the Workbench lands: records the call, opens nothing.
+// The Workbench window. Interim entry until the window lands: records the call.
 #include "workbench/workbench.h"
+#include "workbench/workbench_state.h"
 
 std::vector<OpenWorkbenchCall>& InterimOpenWorkbenchCalls() {
     static std::vector<OpenWorkbenchCall> calls;
@@ -9,4 +10,8 @@ std::vector<OpenWorkbenchCall>& InterimOpenWorkbenchCalls() {
 void OpenWorkbench(HINSTANCE, HWND, const std::wstring& folder, const std::wstring& command,
                    bool autorun) {
     InterimOpenWorkbenchCalls().push_back({folder, command, autorun});
+}
+
+LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
 }
