@@ -490,6 +490,31 @@ TEST_F(FileTreeTest, DISABLED_MeasureFolderExpansion)
     }
 }
 
+// Figures for the notes: 10,000 files created in the watched folder while the
+// window runs its timer.
+TEST_F(FileTreeTest, DISABLED_MeasureFloodOfCreations)
+{
+    SetTreeRoot(folder);
+    StartWatching();
+    constexpr int kFiles = 10000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < kFiles; ++i) {
+            const HANDLE file = CreateFileW((folder + L"\\new" + std::to_wstring(i) + L".o").c_str(), GENERIC_WRITE, 0,
+                                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CloseHandle(file);
+        }
+        done = true;
+    });
+    const ULONGLONG start = GetTickCount64();
+    PumpUntil([&] { return done.load(); }, 600000);
+    const ULONGLONG writing = GetTickCount64() - start;
+    writer.join();
+    PumpFor(1000);
+    std::printf("figure: %d files created in %llu ms; %d batches, %zu paths seen; %d ticks, longest gap between ticks %llu ms\n",
+                kFiles, writing, g_seen.batches, g_seen.actionsByPath.size(), g_seen.ticks, g_seen.longestTickGap);
+}
+
 // ---- usage panel ----
 
 class UsagePanelTest : public ::testing::Test {
