@@ -298,8 +298,12 @@ unsigned __stdcall DirWatchThreadProc(void* argument)
         if (waited == WAIT_OBJECT_0 + 1) {
             reading = false;
             DWORD bytes = 0;
-            if (!GetOverlappedResult(watch->directory, &overlapped, &bytes, FALSE)) break;
-            // Zero bytes: the system's change buffer overflowed; those changes are lost.
+            // An overflow of the system's change buffer comes back as zero bytes, or as
+            // this error from an overlapped read; those changes are lost, the watch goes on.
+            if (!GetOverlappedResult(watch->directory, &overlapped, &bytes, FALSE)) {
+                if (GetLastError() != ERROR_NOTIFY_ENUM_DIR) break;
+                bytes = 0;
+            }
             if (bytes > 0) {
                 if (!gathered) gathered = new ChangeNoticeBatch;
                 AppendChangeRecords(*gathered, watch->root, buffer, bytes);
