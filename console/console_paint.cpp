@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "account/account.h"
-#include "common/gear_geometry.h"
+#include "common/paint.h"
 #include "common/theme.h"
 #include "console/console_state.h"
 
@@ -53,23 +53,6 @@ struct HeadingText {
     UINT format;
 };
 
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
-    const HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-// Outlines a rectangle with a solid pen and no fill.
-void OutlineRect(HDC dc, int left, int top, int right, int bottom, int penWidth, COLORREF colour) {
-    const HPEN pen = CreatePen(PS_SOLID, penWidth, colour);
-    const HGDIOBJ oldPen = SelectObject(dc, pen);
-    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, left, top, right, bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-}
-
 int TextWidth(HDC dc, HFONT font, const std::wstring& text) {
     const HGDIOBJ old = SelectObject(dc, font);
     SIZE size = {};
@@ -78,30 +61,7 @@ int TextWidth(HDC dc, HFONT font, const std::wstring& text) {
     return size.cx;
 }
 
-void DrawTextIn(HDC dc, const std::wstring& text, HFONT font, COLORREF colour, RECT rect, UINT format) {
-    const HGDIOBJ old = SelectObject(dc, font);
-    SetTextColor(dc, colour);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
-    SelectObject(dc, old);
-}
-
 }  // namespace
-
-void FillVerticalGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
-    TRIVERTEX vertices[2] = {};
-    vertices[0].x = rect.left;
-    vertices[0].y = rect.top;
-    vertices[0].Red = static_cast<COLOR16>(GetRValue(top) << 8);
-    vertices[0].Green = static_cast<COLOR16>(GetGValue(top) << 8);
-    vertices[0].Blue = static_cast<COLOR16>(GetBValue(top) << 8);
-    vertices[1].x = rect.right;
-    vertices[1].y = rect.bottom;
-    vertices[1].Red = static_cast<COLOR16>(GetRValue(bottom) << 8);
-    vertices[1].Green = static_cast<COLOR16>(GetGValue(bottom) << 8);
-    vertices[1].Blue = static_cast<COLOR16>(GetBValue(bottom) << 8);
-    GRADIENT_RECT joined = {0, 1};
-    GradientFill(dc, vertices, 2, &joined, 1, GRADIENT_FILL_RECT_V);
-}
 
 void DrawRivet(HDC dc, int cx, int cy, int radius) {
     const HBRUSH brush = CreateSolidBrush(THEME_BRASS);
@@ -116,19 +76,7 @@ void DrawRivet(HDC dc, int cx, int cy, int radius) {
 }
 
 void DrawGear(HDC dc, int cx, int cy, int radius, int teeth, COLORREF colour) {
-    const HPEN pen = CreatePen(PS_SOLID, ConsoleDip(2), colour);
-    const HGDIOBJ oldPen = SelectObject(dc, pen);
-    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    const std::vector<GearPoint> vertices = GearVertices(cx, cy, radius, teeth, 0.78);
-    std::vector<POINT> points;
-    points.reserve(vertices.size());
-    for (const GearPoint& v : vertices) points.push_back({v.x, v.y});
-    if (!points.empty()) Polygon(dc, points.data(), static_cast<int>(points.size()));
-    const int hub = GearHubRadius(radius);
-    Ellipse(dc, cx - hub, cy - hub, cx + hub, cy + hub);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+    DrawGearOrnament(dc, cx, cy, radius, teeth, 0.78, 0.0, ConsoleDip(2), colour);
 }
 
 void PaintConsoleBackground(HWND console, HDC dc) {
@@ -139,8 +87,8 @@ void PaintConsoleBackground(HWND console, HDC dc) {
     const auto D = ConsoleDip;
 
     FillVerticalGradient(dc, client, kBackgroundTop, kBackgroundBottom);
-    OutlineRect(dc, D(8), D(8), W - D(8), H - D(8), D(2), THEME_BRASS);
-    OutlineRect(dc, D(12), D(12), W - D(12), H - D(12), 1, THEME_BRONZE);
+    OutlineRect(dc, {D(8), D(8), W - D(8), H - D(8)}, D(2), THEME_BRASS);
+    OutlineRect(dc, {D(12), D(12), W - D(12), H - D(12)}, 1, THEME_BRONZE);
 
     const POINT rivets[] = {{D(20), D(20)}, {W - D(20), D(20)}, {D(20), H - D(20)}, {W - D(20), H - D(20)}};
     for (const POINT& rivet : rivets) DrawRivet(dc, rivet.x, rivet.y, D(4));
@@ -167,7 +115,7 @@ void PaintConsoleBackground(HWND console, HDC dc) {
 
     const RECT strip = {D(14), H - D(38), W - D(14), H - D(14)};
     FillSolid(dc, strip, THEME_INK);
-    OutlineRect(dc, strip.left, strip.top, strip.right, strip.bottom, 1, THEME_BRONZE);
+    OutlineRect(dc, strip, 1, THEME_BRONZE);
     DrawTextIn(dc, L"\x2022 " + g_statusText, g_fontMono, kTeal,
                {strip.left + D(10), strip.top, strip.right - D(8), strip.bottom},
                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
@@ -179,14 +127,11 @@ void PaintConsole(HWND console) {
     const HDC dc = BeginPaint(console, &paint);
     RECT client;
     GetClientRect(console, &client);
-    const HDC memory = CreateCompatibleDC(dc);
-    const HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-    const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    PaintConsoleBackground(console, memory);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    OffscreenCanvas canvas;
+    if (OpenOffscreenCanvas(dc, client.right, client.bottom, &canvas)) {
+        PaintConsoleBackground(console, canvas.dc);
+        PresentOffscreenCanvas(dc, &canvas);
+    }
     EndPaint(console, &paint);
 }
 
@@ -197,7 +142,7 @@ void DrawBrassButton(const DRAWITEMSTRUCT* item, const std::wstring& caption, bo
     const bool pressed = (item->itemState & ODS_SELECTED) != 0;
     const GradientPair& pair = pressed ? look.pressed : (item->hwndItem == g_hoveredButton ? look.hover : look.normal);
     FillVerticalGradient(dc, rect, pair.top, pair.bottom);
-    OutlineRect(dc, rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1, ConsoleDip(2), look.border);
+    OutlineRect(dc, {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, ConsoleDip(2), look.border);
     SetBkMode(dc, TRANSPARENT);
     if (pressed) OffsetRect(&rect, ConsoleDip(1), ConsoleDip(1));
     DrawTextIn(dc, caption, g_fontButton, look.text, rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);

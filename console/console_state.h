@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/theme.h"
 #include "console/register_format.h"
 
 enum ConsoleControlId {
@@ -50,7 +51,7 @@ extern HBRUSH g_listBrush, g_editBrush;
 extern bool g_registerChanged;
 
 // Scales a device-independent length with the console's DPI.
-inline int ConsoleDip(int value) { return MulDiv(value, g_dpi, 96); }
+inline int ConsoleDip(int value) { return DIP(value, g_dpi); }
 
 // console_window.cpp
 LRESULT CALLBACK MainWndProc(HWND console, UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,6 +70,8 @@ void SetCommandOnMarked(HWND console);
 std::wstring PickFolder(HWND owner);
 void RefillProjectList();
 std::vector<int> GetMarkedIndices();
+// The marked rows; when none is marked, says nothingMarkedText in the status line.
+std::vector<int> MarkedIndicesOrSay(HWND console, const wchar_t* nothingMarkedText);
 void SyncCommandFromSelection();
 // Tests replace the folder dialog with a function returning a chosen path.
 using FolderPickerFunction = std::wstring (*)(HWND owner);
@@ -84,7 +87,6 @@ void OpenWorkbenchForMarked(HWND console);
 // console_paint.cpp
 void PaintConsole(HWND console);
 void PaintConsoleBackground(HWND console, HDC dc);
-void FillVerticalGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom);
 void DrawRivet(HDC dc, int cx, int cy, int radius);
 void DrawGear(HDC dc, int cx, int cy, int radius, int teeth, COLORREF colour);
 void DrawBrassButton(const DRAWITEMSTRUCT* item, const std::wstring& caption, bool accent);

@@ -5,6 +5,7 @@
 
 #include "account/account.h"
 #include "common/theme.h"
+#include "resources/resource.h"
 
 std::vector<ProjectEntry> g_projects;
 std::wstring g_statusText = kInitialStatusText;
@@ -201,7 +202,7 @@ bool RegisterConsoleClass(HINSTANCE instance) {
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = MainWndProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_ICON));
     windowClass.hIconSm = windowClass.hIcon;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kConsoleClassName;
@@ -214,8 +215,7 @@ HWND CreateConsoleWindow(HINSTANCE instance) {
     // The frame follows the system DPI; fonts and children follow the window's own.
     const int systemDpi = static_cast<int>(GetDpiForSystem());
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame = {0, 0, MulDiv(kConsoleClientWidth, systemDpi, 96),
-                  MulDiv(kConsoleClientHeight, systemDpi, 96)};
+    RECT frame = {0, 0, DIP(kConsoleClientWidth, systemDpi), DIP(kConsoleClientHeight, systemDpi)};
     AdjustWindowRect(&frame, style, FALSE);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;

@@ -26,11 +26,8 @@ bool ShellOpen(HWND owner, const std::wstring& file, const std::wstring& paramet
 
 // The topmost marked project, or null after telling the user to mark one.
 const ProjectEntry* FirstMarkedProject(HWND console, const wchar_t* nothingMarkedText) {
-    const std::vector<int> marked = GetMarkedIndices();
-    if (marked.empty()) {
-        SetStatusText(console, nothingMarkedText);
-        return nullptr;
-    }
+    const std::vector<int> marked = MarkedIndicesOrSay(console, nothingMarkedText);
+    if (marked.empty()) return nullptr;
     if (marked[0] < 0 || static_cast<size_t>(marked[0]) >= g_projects.size()) return nullptr;
     return &g_projects[marked[0]];
 }
@@ -47,11 +44,8 @@ bool LaunchExternalSession(const ProjectEntry& entry) {
 }
 
 void LaunchMarkedProjects(HWND console) {
-    const std::vector<int> marked = GetMarkedIndices();
-    if (marked.empty()) {
-        SetStatusText(console, kLaunchNothingMarkedText);
-        return;
-    }
+    const std::vector<int> marked = MarkedIndicesOrSay(console, kLaunchNothingMarkedText);
+    if (marked.empty()) return;
     const bool inWorkbench = g_runInWorkbench;
     int count = 0;
     for (int index : marked) {

@@ -127,11 +127,8 @@ void AddProject(HWND console) {
 }
 
 void RemoveMarkedProjects(HWND console) {
-    std::vector<int> marked = GetMarkedIndices();
-    if (marked.empty()) {
-        SetStatusText(console, kRemoveNothingMarkedText);
-        return;
-    }
+    std::vector<int> marked = MarkedIndicesOrSay(console, kRemoveNothingMarkedText);
+    if (marked.empty()) return;
     // From the bottom up, so erasing one row does not shift those still to go.
     std::sort(marked.rbegin(), marked.rend());
     for (int index : marked) {
@@ -146,11 +143,8 @@ void RemoveMarkedProjects(HWND console) {
 }
 
 void SetCommandOnMarked(HWND console) {
-    const std::vector<int> marked = GetMarkedIndices();
-    if (marked.empty()) {
-        SetStatusText(console, kSetCmdNothingMarkedText);
-        return;
-    }
+    const std::vector<int> marked = MarkedIndicesOrSay(console, kSetCmdNothingMarkedText);
+    if (marked.empty()) return;
     const std::wstring text = GetWindowString(g_commandBox);
     if (text.empty()) {
         SetStatusText(console, kSetCmdEmptyCommandText);
@@ -179,6 +173,12 @@ std::vector<int> GetMarkedIndices() {
     const LRESULT got = SendMessageW(g_projectList, LB_GETSELITEMS, static_cast<WPARAM>(count),
                                      reinterpret_cast<LPARAM>(marked.data()));
     marked.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return marked;
+}
+
+std::vector<int> MarkedIndicesOrSay(HWND console, const wchar_t* nothingMarkedText) {
+    std::vector<int> marked = GetMarkedIndices();
+    if (marked.empty()) SetStatusText(console, nothingMarkedText);
     return marked;
 }
 

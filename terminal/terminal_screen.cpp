@@ -6,12 +6,12 @@
 #include "terminal/utf8_decode.h"
 
 const uint32_t g_terminalPalette[16] = {
-    TerminalRgb(12, 12, 12),    TerminalRgb(197, 15, 31),   TerminalRgb(19, 161, 14),
-    TerminalRgb(193, 156, 0),   TerminalRgb(0, 55, 218),    TerminalRgb(136, 23, 152),
-    TerminalRgb(58, 150, 221),  TerminalRgb(204, 204, 204), TerminalRgb(118, 118, 118),
-    TerminalRgb(231, 72, 86),   TerminalRgb(22, 198, 12),   TerminalRgb(249, 241, 165),
-    TerminalRgb(59, 120, 255),  TerminalRgb(180, 0, 158),   TerminalRgb(97, 214, 214),
-    TerminalRgb(242, 242, 242),
+    ThemeRgb(12, 12, 12),    ThemeRgb(197, 15, 31),   ThemeRgb(19, 161, 14),
+    ThemeRgb(193, 156, 0),   ThemeRgb(0, 55, 218),    ThemeRgb(136, 23, 152),
+    ThemeRgb(58, 150, 221),  ThemeRgb(204, 204, 204), ThemeRgb(118, 118, 118),
+    ThemeRgb(231, 72, 86),   ThemeRgb(22, 198, 12),   ThemeRgb(249, 241, 165),
+    ThemeRgb(59, 120, 255),  ThemeRgb(180, 0, 158),   ThemeRgb(97, 214, 214),
+    ThemeRgb(242, 242, 242),
 };
 
 namespace {
@@ -216,11 +216,11 @@ uint32_t Colour256(int k)
     if (k < 16) return g_terminalPalette[k];
     if (k >= 232) {
         uint32_t grey = uint32_t(10 * k - 8) % 256;
-        return TerminalRgb(grey, grey, grey);
+        return ThemeRgb(grey, grey, grey);
     }
     int j = k - 16;
     auto level = [](int v) { return uint32_t(v == 0 ? 0 : 40 * v + 55); };
-    return TerminalRgb(level(j / 36), level((j / 6) % 6), level(j % 6));
+    return ThemeRgb(level(j / 36), level((j / 6) % 6), level(j % 6));
 }
 
 void SetColour(TerminalScreen& s, bool foreground, uint32_t colour)
@@ -242,7 +242,7 @@ void ExtendedColourFromSubs(TerminalScreen& s, bool foreground, const int* subs,
         SetColour(s, foreground, Colour256(subs[1]));
     } else if (count >= 4 && subs[0] == 2) {
         const int* rgb = count >= 5 ? subs + 2 : subs + 1;
-        SetColour(s, foreground, TerminalRgb(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF));
+        SetColour(s, foreground, ThemeRgb(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF));
     }
 }
 
@@ -295,7 +295,7 @@ void SelectGraphicRendition(TerminalScreen& s, const CsiParams& p)
             }
             if (kind == 2 && i + 4 < p.count) {
                 SetColour(s, foreground,
-                          TerminalRgb(p.values[i + 2] & 0xFF, p.values[i + 3] & 0xFF,
+                          ThemeRgb(p.values[i + 2] & 0xFF, p.values[i + 3] & 0xFF,
                                       p.values[i + 4] & 0xFF));
                 i += 5;
                 continue;

@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-// Colours are kept in the COLORREF layout 0x00BBGGRR.
-constexpr uint32_t TerminalRgb(uint32_t r, uint32_t g, uint32_t b)
-{
-    return r | (g << 8) | (b << 16);
-}
+#include "common/palette.h"
 
-constexpr uint32_t TERM_DEFAULT_FG = TerminalRgb(204, 204, 204);
-constexpr uint32_t TERM_DEFAULT_BG = TerminalRgb(12, 12, 12);
+// Colours are kept in the COLORREF layout 0x00BBGGRR (ThemeRgb).
+
+constexpr uint32_t TERM_DEFAULT_FG = ThemeRgb(204, 204, 204);
+constexpr uint32_t TERM_DEFAULT_BG = ThemeRgb(12, 12, 12);
 constexpr int TERM_SCROLLBACK_LINES = 6000;
 
 // An escape sequence that has not ended after this many bytes is given up, so a

@@ -3,18 +3,16 @@
 #include <cstring>
 #include <vector>
 
+#include "common/paint.h"
 #include "common/palette.h"
 #include "terminal/terminal_session_win.h"
 #include "terminal/terminal_view.h"
 
 namespace {
 
-void FillColour(HDC dc, const TerminalRect& rect, uint32_t colour)
+void FillCells(HDC dc, const TerminalRect& rect, uint32_t colour)
 {
-    const RECT r = {rect.left, rect.top, rect.right, rect.bottom};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillSolid(dc, {rect.left, rect.top, rect.right, rect.bottom}, colour);
 }
 
 }  // namespace
@@ -27,10 +25,10 @@ void PaintTerminal(TerminalSession* session, HDC target)
     const int height = client.bottom - client.top;
     if (width <= 0 || height <= 0) return;
 
-    HDC memory = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    FillColour(memory, {0, 0, width, height}, TERM_DEFAULT_BG);
+    OffscreenCanvas canvas;
+    if (!OpenOffscreenCanvas(target, width, height, &canvas)) return;
+    const HDC memory = canvas.dc;
+    FillSolid(memory, {0, 0, width, height}, TERM_DEFAULT_BG);
     HGDIOBJ oldFont = SelectObject(memory, session->font);
     SetBkMode(memory, TRANSPARENT);
 
@@ -44,7 +42,7 @@ void PaintTerminal(TerminalSession* session, HDC target)
             const TerminalCell& first = row[static_cast<size_t>(run.col)];
             const TerminalRect cells =
                 TerminalCellsRect(run.col, r, run.length, session->cellWidth, session->cellHeight);
-            if (!first.bgDefault) FillColour(memory, cells, first.bg);
+            if (!first.bgDefault) FillCells(memory, cells, first.bg);
             SetTextColor(memory, first.fgDefault ? TERM_DEFAULT_FG : first.fg);
             text.resize(static_cast<size_t>(run.length));
             for (int i = 0; i < run.length; ++i) text[static_cast<size_t>(i)] = row[static_cast<size_t>(run.col + i)].ch;
@@ -53,15 +51,12 @@ void PaintTerminal(TerminalSession* session, HDC target)
     }
 
     if (!session->exited && session->scrollOffset == 0)
-        FillColour(memory, TerminalCursorRect(*session, session->cellWidth, session->cellHeight), THEME_CARET);
+        FillCells(memory, TerminalCursorRect(*session, session->cellWidth, session->cellHeight), THEME_CARET);
     TerminalRect thumb;
-    if (TerminalThumbRect(*session, width, height, &thumb)) FillColour(memory, thumb, THEME_BRASS);
+    if (TerminalThumbRect(*session, width, height, &thumb)) FillCells(memory, thumb, THEME_BRASS);
 
-    BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldFont);
-    SelectObject(memory, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    PresentOffscreenCanvas(target, &canvas);
 }
 
 void ResizeTerminal(TerminalSession* session)

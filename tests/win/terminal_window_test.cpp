@@ -326,7 +326,7 @@ TEST_F(TerminalWindowTest, ColouredOutputReachesTheGridInItsColours)
     } cases[] = {
         {L"red text", false, g_terminalPalette[1], true, 0},
         {L"green back", true, 0, false, g_terminalPalette[2]},
-        {L"orange", false, TerminalRgb(255, 128, 0), true, 0},
+        {L"orange", false, ThemeRgb(255, 128, 0), true, 0},
     };
     for (const Case& c : cases) {
         const TerminalCell* cell = FindCell(s, c.text);
@@ -629,7 +629,7 @@ TEST_F(TerminalWindowTest, PaintDrawsBackgroundRunsCursorAndThumb)
     s->cellHeight = 16;
     SetClientSize(terminal, 648, 404);
     TerminalClearScreen(*s);
-    const uint32_t runColour = TerminalRgb(1, 120, 3);
+    const uint32_t runColour = ThemeRgb(1, 120, 3);
     for (int c = 10; c < 15; ++c) {
         TerminalCell& cell = s->cells[size_t(2 * s->cols + c)];
         cell.bgDefault = false;
