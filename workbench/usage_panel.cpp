@@ -3,19 +3,13 @@
 
 #include <string>
 
+#include "common/paint.h"
 #include "common/palette.h"
 #include "workbench/workbench_state.h"
 
 namespace {
 
 constexpr COLORREF kCostColour = RGB(214, 176, 78);
-
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
-{
-    const HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
 
 // The texts are ASCII, so widening is one unit per byte.
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -68,13 +62,7 @@ void DrawUsageBarRow(UsageRowCursor& cursor, const wchar_t* label, int32_t perce
     const int fill = UsageBarFill(percent, cursor.width);
     if (fill > 0) FillSolid(dc, {cursor.x, top, cursor.x + fill, top + cursor.barHeight}, UsageLevelColour(percent));
 
-    const HPEN pen = CreatePen(PS_SOLID, 1, THEME_BRONZE);
-    const HGDIOBJ oldPen = SelectObject(dc, pen);
-    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, trough.left, trough.top, trough.right, trough.bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+    OutlineRect(dc, trough, 1, THEME_BRONZE);
 
     cursor.y += cursor.barHeight + cursor.rowGap;
 }
