@@ -8,13 +8,3 @@
 // autorun, adds a tab running command there. Both strings are copied.
 void OpenWorkbench(HINSTANCE instance, HWND owner, const std::wstring& folder,
                    const std::wstring& command, bool autorun);
-
-#include <vector>
-
-// Interim only: the calls OpenWorkbench received, in order (read by tests).
-struct OpenWorkbenchCall {
-    std::wstring folder;
-    std::wstring command;
-    bool autorun;
-};
-std::vector<OpenWorkbenchCall>& InterimOpenWorkbenchCalls();

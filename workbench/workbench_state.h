@@ -98,11 +98,20 @@ void ActivateTab(int index);
 void CloseTab(int index);
 void DrawTabStrip(HDC dc, const RECT& client);
 void CommitTabRename();
+// Left press on the strip (outside the splitter zones) and left double click.
+void OnTabStripPress(POINT p);
+void OnTabStripDoubleClick(POINT p);
 LRESULT CALLBACK RenameEditWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR subclassId, DWORD_PTR referenceData);
 
 // workbench_layout.cpp
 void LayoutWorkbench();
 void UpdateWorkbenchTitle();
+// Splitters: the cursor over a zone (true when set), a press that starts a
+// drag (true when in a zone), the drag's moves and its end.
+bool SetSplitterCursor();
+bool StartSplitterDrag(int x, int y);
+void OnSplitterDragMove(int x, int y);
+void EndSplitterDrag();
 LRESULT CALLBACK ChatInputWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                   UINT_PTR subclassId, DWORD_PTR referenceData);

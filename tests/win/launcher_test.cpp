@@ -13,7 +13,8 @@
 #include "common/utf8.h"
 #include "console/launch_text.h"
 #include "console_test_support.h"
-#include "workbench/workbench.h"
+#include "terminal_probe.h"
+#include "workbench/workbench_state.h"
 
 using namespace console_test;
 
@@ -39,7 +40,6 @@ protected:
         CreateDirectoryW(root_.c_str(), nullptr);
         log_ = root_ + L"\\powershell.log";
         SetEnvironmentVariableW(L"TORVEX_FAKE_PS_LOG", log_.c_str());
-        InterimOpenWorkbenchCalls().clear();
     }
     void TearDown() override {
         CloseTestConsole(console_);
@@ -166,40 +166,74 @@ TEST_F(Launcher, NothingMarkedTexts) {
     Command(IDC_OPEN_FOLDER);
     EXPECT_EQ(g_statusText, L"Mark a project to open.");
     EXPECT_EQ(InterimUsagePingCount(), pingsBefore);
-    EXPECT_TRUE(InterimOpenWorkbenchCalls().empty());
+    EXPECT_EQ(g_workbenchWnd, nullptr);
 }
 
+// The real Workbench opens: one window owned by the console, rooted at the
+// first marked row, a tab per marked row whose shell starts in the row's folder
+// and is typed the row's command (the stand-in prints its folder and echoes
+// every input byte in hex).
 TEST_F(Launcher, WorkbenchModeOpensATabPerMarkedRow) {
-    StartWith({{L"C:\\p0", L"claude"}, {L"C:\\p1", L"codex"}, {L"C:\\p2", L"aider"}});
+    const std::wstring p0 = MakeFolder(L"p0");
+    const std::wstring p1 = MakeFolder(L"p1");
+    const std::wstring p2 = MakeFolder(L"p2");
+    StartWith({{p0, L"claude"}, {p1, L"codex"}, {p2, L"aider"}});
     Command(IDC_RUN_IN_WORKBENCH);
     const int pingsBefore = InterimUsagePingCount();
     Mark({0, 2});
     Command(IDC_LAUNCH);
     EXPECT_EQ(g_statusText, L"2 agent(s) started in the Workbench.");
     EXPECT_EQ(InterimUsagePingCount(), pingsBefore + 1);
-    const auto& calls = InterimOpenWorkbenchCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].folder, L"C:\\p0");
-    EXPECT_EQ(calls[0].command, L"claude");
-    EXPECT_TRUE(calls[0].autorun);
-    EXPECT_EQ(calls[1].folder, L"C:\\p2");
-    EXPECT_EQ(calls[1].command, L"aider");
-    EXPECT_TRUE(calls[1].autorun);
+    ASSERT_NE(g_workbenchWnd, nullptr);
+    EXPECT_EQ(GetWindow(g_workbenchWnd, GW_OWNER), console_);
+    EXPECT_EQ(g_rootFolder, p0);
+    ASSERT_EQ(g_tabs.size(), 2u);
+    EXPECT_EQ(g_activeTab, 1);
+    const std::wstring expectedFolders[] = {p0, p2};
+    const std::wstring expectedCommands[] = {L"claude", L"aider"};
+    const std::wstring expectedEcho[] = {L"63 6C 61 75 64 65 0D", L"61 69 64 65 72 0D"};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(g_tabs[i].folder, expectedFolders[i]);
+        EXPECT_EQ(g_tabs[i].command, expectedCommands[i]);
+        EXPECT_EQ(g_tabs[i].label, expectedCommands[i]);
+        const HWND terminal = g_tabs[i].terminal;
+        EXPECT_TRUE(PumpUntil([&] { return ScreenHas(terminal, L"cwd=" + expectedFolders[i]); }))
+            << "tab " << i;
+        EXPECT_TRUE(PumpUntil([&] { return ScreenHas(terminal, expectedEcho[i]); })) << "tab " << i;
+    }
+    EXPECT_TRUE(IsWindowVisible(g_tabs[1].terminal));
+    EXPECT_FALSE(IsWindowVisible(g_tabs[0].terminal));
 }
 
 TEST_F(Launcher, WorkbenchButtonOpensTheLowestMarkedRowWithoutAutorun) {
-    StartWith({{L"C:\\p0", L"claude"}, {L"C:\\p1", L"codex"}, {L"C:\\p2", L"aider"}});
+    const std::wstring p0 = MakeFolder(L"p0");
+    const std::wstring p1 = MakeFolder(L"p1");
+    const std::wstring p2 = MakeFolder(L"p2");
+    StartWith({{p0, L"claude"}, {p1, L"codex"}, {p2, L"aider"}});
     Mark({2, 1});
     g_statusText = L"kept";
     const int pingsBefore = InterimUsagePingCount();
     Command(IDC_WORKBENCH_BUTTON);  // the toggle is off: still the Workbench
-    const auto& calls = InterimOpenWorkbenchCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].folder, L"C:\\p1");
-    EXPECT_EQ(calls[0].command, L"codex");
-    EXPECT_FALSE(calls[0].autorun);
+    ASSERT_NE(g_workbenchWnd, nullptr);
+    EXPECT_EQ(g_rootFolder, p1);
+    ASSERT_EQ(g_tabs.size(), 1u);
+    EXPECT_EQ(g_tabs[0].command, L"codex");
+    EXPECT_EQ(GetFocus(), g_chatInput);
+    // A plain shell: the command is not typed.
+    const HWND terminal = g_tabs[0].terminal;
+    EXPECT_TRUE(PumpUntil([&] { return ScreenHas(terminal, L"cwd=" + p1); }));
+    PumpFor(300);
+    EXPECT_FALSE(ScreenHas(terminal, L"63 6F 64 65 78"));
     EXPECT_EQ(g_statusText, L"kept");
     EXPECT_EQ(InterimUsagePingCount(), pingsBefore);
+
+    // Again on the open Workbench: it only comes to the front.
+    const HWND workbench = g_workbenchWnd;
+    Mark({0});
+    Command(IDC_WORKBENCH_BUTTON);
+    EXPECT_EQ(g_workbenchWnd, workbench);
+    EXPECT_EQ(g_tabs.size(), 1u);
+    EXPECT_EQ(g_rootFolder, p1);
 }
 
 TEST_F(Launcher, StatuslineInstaller) {
