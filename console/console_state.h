@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/theme.h"
+#include "common/settings_key.h"
 #include "console/register_format.h"
 
 enum ConsoleControlId {
@@ -29,8 +30,6 @@ constexpr const wchar_t* kConsoleTitle = L"Torvex";
 constexpr int kConsoleClientWidth = 578;   // device-independent units
 constexpr int kConsoleClientHeight = 490;
 constexpr int kStatusBandHeight = 34;
-// The per-user settings key under HKEY_CURRENT_USER.
-constexpr const wchar_t* kSettingsKey = L"Software\\Torvex";
 constexpr const wchar_t* kPlaceholderWebsiteUrl = L"https://torvex.app/";
 
 extern std::vector<ProjectEntry> g_projects;

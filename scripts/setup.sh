@@ -13,6 +13,7 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb imagemagick
     dpkg-dev xz-utils
+    rapidjson-dev
 )
 
 as_root() {
