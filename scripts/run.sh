@@ -6,12 +6,17 @@
 #   build/win/torvex-console.png, and the program is closed cleanly.
 # Options: --demo-launch  registers a project folder, presses LAUNCH and prints
 #                         the command line the stand-in PowerShell received.
+#          --workbench    registers two project folders, launches both in the
+#                         Workbench (two agent tabs running the stand-in shell)
+#                         and saves build/win/torvex-workbench.png as well.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TORVEX_BUILD_DIR:-$root/build}/win"
 demo_launch=0
+demo_workbench=0
 [ "${1:-}" = "--demo-launch" ] && demo_launch=1
+[ "${1:-}" = "--workbench" ] && demo_workbench=1
 
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
@@ -19,7 +24,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" -j "$(nproc)" --target Torvex powershell window_tool
 
 interactive=0
-if [ -n "${DISPLAY:-}" ] && [ "$demo_launch" = 0 ]; then
+if [ -n "${DISPLAY:-}" ] && [ "$demo_launch" = 0 ] && [ "$demo_workbench" = 0 ]; then
     interactive=1
     export TORVEX_USE_DISPLAY="$DISPLAY"
 fi
@@ -47,6 +52,14 @@ if [ "$demo_launch" = 1 ]; then
         /d "C:\\torvex-demo project"$'\x1f'"claude" /f >/dev/null
 fi
 
+if [ "$demo_workbench" = 1 ]; then
+    export WINEDEBUG=-all
+    mkdir -p "$WINEPREFIX/drive_c/torvex-demo/alpha" "$WINEPREFIX/drive_c/torvex-demo/beta"
+    # Two projects whose commands the stand-in shell runs: "colors" and "lines".
+    "${wine_run[@]}" reg add 'HKCU\Software\Torvex' /v Projects /t REG_MULTI_SZ \
+        /d "C:\\torvex-demo\\alpha"$'\x1f'"colors\\0C:\\torvex-demo\\beta"$'\x1f'"lines" /f >/dev/null
+fi
+
 "${wine_run[@]}" "$exe" &
 app=$!
 "${wine_run[@]}" "$tool" wait TorvexWnd Torvex 30000
@@ -60,6 +73,17 @@ if [ "$demo_launch" = 1 ]; then
     for _ in $(seq 1 100); do [ -s "$log" ] && break; sleep 0.1; done
     echo "run: the stand-in PowerShell received:"
     head -n 1 "$log" 2>/dev/null || echo "  (nothing)"
+fi
+
+if [ "$demo_workbench" = 1 ]; then
+    "${wine_run[@]}" "$tool" markall TorvexWnd Torvex 1007
+    "${wine_run[@]}" "$tool" click TorvexWnd Torvex 1014   # Run in Workbench
+    "${wine_run[@]}" "$tool" click TorvexWnd Torvex 1003   # LAUNCH
+    "${wine_run[@]}" "$tool" wait TorvexWorkbench - 30000
+    sleep 4
+    wb_shot="$build/torvex-workbench.png"
+    import -window root -display "$DISPLAY" "$wb_shot"
+    echo "run: Workbench screenshot saved to $wb_shot"
 fi
 
 "${wine_run[@]}" "$tool" close TorvexWnd Torvex 30000

@@ -2,6 +2,8 @@
 //   window_tool wait  CLASS TITLE TIMEOUT_MS   waits until the window exists
 //   window_tool click CLASS TITLE CONTROL_ID    clicks a button of the window
 //   window_tool close CLASS TITLE TIMEOUT_MS   sends WM_CLOSE, waits until it is gone
+//   window_tool markall CLASS TITLE LIST_ID    marks every row of a multi-select list box
+// A TITLE of "-" matches any title.
 // Exit code 0 on success, 1 on a time-out or a missing window, 2 on bad usage.
 #include <windows.h>
 
@@ -35,7 +37,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 5 || !ParseNumber(argv[4], number)) return 2;
     const wchar_t* verb = argv[1];
     const wchar_t* className = argv[2];
-    const wchar_t* title = argv[3];
+    const wchar_t* title = wcscmp(argv[3], L"-") == 0 ? nullptr : argv[3];
 
     if (wcscmp(verb, L"wait") == 0) return WaitForWindow(className, title, number) ? 0 : 1;
 
@@ -44,6 +46,14 @@ int wmain(int argc, wchar_t** argv) {
         const HWND button = window ? GetDlgItem(window, static_cast<int>(number)) : nullptr;
         if (!button) return 1;
         SendMessageW(button, BM_CLICK, 0, 0);
+        return 0;
+    }
+
+    if (wcscmp(verb, L"markall") == 0) {
+        const HWND window = WaitForWindow(className, title, 5000);
+        const HWND list = window ? GetDlgItem(window, static_cast<int>(number)) : nullptr;
+        if (!list) return 1;
+        SendMessageW(list, LB_SETSEL, TRUE, -1);
         return 0;
     }
 

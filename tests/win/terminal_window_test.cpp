@@ -723,30 +723,6 @@ TEST_F(TerminalWindowTest, OutputBeyondTheInboxBoundKeepsTheNewestLines)
     DestroyWindow(terminal);
 }
 
-int ThreadCount()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    const DWORD self = GetCurrentProcessId();
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == self;
-    CloseHandle(snapshot);
-    return count;
-}
-
-// Open handles of this process. Wine's GetProcessHandleCount says 0, so the
-// handle values are probed instead.
-DWORD HandleCount()
-{
-    DWORD count = 0;
-    DWORD flags = 0;
-    for (uintptr_t value = 4; value < 0x10000; value += 4)
-        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
-    return count;
-}
-
 TEST_F(TerminalWindowTest, DestroyWhileFloodingEndsShellAndLeavesNothingBehind)
 {
     auto floodAndDestroy = [&](double* milliseconds) {
