@@ -44,6 +44,7 @@ constexpr COLORREF kRed = RGB(255, 90, 90);
 // What the host window saw of the watcher.
 struct Seen {
     int batches = 0;
+    int queuedBehind = 0;  // batches found already queued behind the one being handled
     std::map<std::wstring, std::vector<uint32_t>> actionsByPath;  // lower-cased
     int ticks = 0;
     ULONGLONG lastTick = 0;
@@ -60,6 +61,8 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_WB_FS_CHANGE:
         if (lParam) {
             ++g_seen.batches;
+            MSG next;
+            if (PeekMessageW(&next, window, WM_WB_FS_CHANGE, WM_WB_FS_CHANGE, PM_NOREMOVE)) ++g_seen.queuedBehind;
             for (const ChangeNotice& c : reinterpret_cast<ChangeNoticeBatch*>(lParam)->changes)
                 g_seen.actionsByPath[LowerCasePathKey(c.path)].push_back(c.action);
         }
@@ -438,6 +441,7 @@ TEST_F(FileTreeTest, FloodOfChangesNeitherHangsNorLeaks)
     EXPECT_EQ(g_seen.actionsByPath.size(), size_t(kFiles));
     EXPECT_GT(g_seen.ticks, 0);
     EXPECT_LT(g_seen.batches, kFiles * kWritesPerFile / 10) << "changes were not batched";
+    EXPECT_EQ(g_seen.queuedBehind, 0) << "the watcher queued a second batch before the first was taken";
     EXPECT_FALSE(g_changeHighlights.empty());
 
     // Pending work of the watcher itself is gone once it has stopped.
