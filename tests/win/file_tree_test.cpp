@@ -471,6 +471,26 @@ TEST_F(FileTreeTest, StopFreesBatchesStillQueued)
     EXPECT_LE(g_liveNews, before);
 }
 
+// A batch whose post fails (its window is gone) is freed by the watcher.
+TEST_F(FileTreeTest, FailedPostsFreeTheirBatch)
+{
+    const long long baseline = g_liveNews;
+    StartWatching();
+    KillTimer(host, WB_TIMER);
+    DestroyWindow(host);
+    host = nullptr;
+    g_treeWnd = nullptr;
+    g_workbenchWnd = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        WriteFile(folder + L"\\lost" + std::to_wstring(i) + L".txt", "x");
+        Sleep(20);
+    }
+    Sleep(300);
+    StopWatching();
+    EXPECT_EQ(g_seen.batches, 0);
+    EXPECT_EQ(g_liveNews, baseline);
+}
+
 // Figures for the notes, not a check: how long expanding each folder named in
 // TORVEX_EXPAND_FOLDERS (';'-separated, children of one parent) takes.
 //   file_tree_tests.exe --gtest_also_run_disabled_tests --gtest_filter=*Measure*
