@@ -670,10 +670,14 @@ TEST_F(WorkbenchTest, DISABLED_MeasureIdleAndFloodingCpu) {
         const size_t at = text.rfind(L"flood line ");
         return at == std::wstring::npos ? 0UL : std::wcstoul(text.c_str() + at + 11, nullptr, 10);
     };
+    // The test's own pumping costs something too: measured alone first.
+    double start = cpuMs();
+    PumpFor(30000);
+    printf("[ measure ] no Workbench, the same pumping, 30 s: %.0f ms CPU\n", cpuMs() - start);
     OpenWithTabs(8);
     WaitForShells();
     WaitAllQuiet();
-    double start = cpuMs();
+    start = cpuMs();
     PumpFor(30000);
     printf("[ measure ] idle Workbench, 8 idle tabs, 30 s: %.0f ms CPU\n", cpuMs() - start);
 
