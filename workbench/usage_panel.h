@@ -4,19 +4,22 @@
 
 #include <cstdint>
 
-// The first line of the metrics file; negative values stand for missing ones.
-struct UsageMetrics {
-    bool loaded = false;
-    int32_t ctxPercent = -1;
-    int64_t ctxExtra = 0;
-    int32_t fiveHourPercent = -1;
-    int64_t fiveHourResetsAt = 0;
-    int32_t sevenDayPercent = -1;
-    int64_t sevenDayResetsAt = 0;
-    double costUsd = -1.0;
+#include "workbench/usage_metrics.h"
+
+// Where one paint of the panel has got to: the next row starts at (x, y).
+struct UsageRowCursor {
+    HDC dc;
+    int x;
+    int y;
+    int width;
+    int barHeight;
+    int rowGap;
+    RECT panel;
 };
 
-// Reads g_metricsPath and replaces g_usage whole.
+// Reads the first line of g_metricsPath and replaces g_usage whole.
 void LoadUsageMetrics();
 // Paints the panel into panel (client coordinates of the Workbench).
 void DrawUsagePanel(HDC dc, const RECT& panel);
+// Paints one row (label, percent, time left until resetsAt) and advances the cursor.
+void DrawUsageBarRow(UsageRowCursor& cursor, const wchar_t* label, int32_t percent, int64_t resetsAt);

@@ -612,7 +612,8 @@ TEST_F(WorkbenchTest, AReopenedWorkbenchStartsClean) {
     EXPECT_TRUE(g_openFilePath.empty());
     EXPECT_FALSE(g_editorDirty);
     EXPECT_TRUE(g_changeHighlights.empty());
-    EXPECT_TRUE(g_expandedFolders.empty());
+    // Only the new root's level is loaded.
+    EXPECT_EQ(g_expandedFolders, std::set<HTREEITEM>{TreeView_GetRoot(g_treeWnd)});
     EXPECT_GE(g_animTick, tick);
     EXPECT_EQ(WindowText(g_workbenchWnd), L"Torvex Workbench \x2014 " + second);
     EXPECT_EQ(GetFocus(), g_chatInput);
