@@ -6,6 +6,7 @@
 #include "account/account.h"
 #include "common/theme.h"
 #include "resources/resource.h"
+#include "workbench/editor_host.h"
 
 std::vector<ProjectEntry> g_projects;
 std::wstring g_statusText = kInitialStatusText;
@@ -186,6 +187,8 @@ LRESULT CALLBACK MainWndProc(HWND console, UINT message, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(message == WM_CTLCOLOREDIT ? g_editBrush : g_listBrush);
     }
     case WM_CLOSE:
+        // Unsaved editor text in the owned Workbench would go with it.
+        if (!ConfirmDiscardEditorChanges(console)) return 0;
         SaveProjectRegisterIfChanged();
         DestroyWindow(console);
         return 0;

@@ -22,12 +22,3 @@ int ActiveTabAfterClose(int active, int closed, int countAfter) {
     return active < 0 ? 0 : active;
 }
 
-std::wstring HeaderTextFor(const std::wstring& openFilePath, bool dirty) {
-    std::wstring text = L"\x2699 WORKBENCH";
-    if (openFilePath.empty()) return text;
-    const size_t slash = openFilePath.find_last_of(L"\\/");
-    text += L"   ";
-    text += slash == std::wstring::npos ? openFilePath : openFilePath.substr(slash + 1);
-    if (dirty) text += L"  \x25CF";
-    return text;
-}

@@ -1,7 +1,6 @@
 // The Workbench's layout and tab arithmetic, without <windows.h>: splitter
 // clamps and zones, the active tab after a close, and the header text.
 #pragma once
-#include <string>
 
 // Lengths in pixels, already scaled to the Workbench's DPI.
 struct WorkbenchMetrics {
@@ -29,6 +28,3 @@ SplitterZone SplitterZoneAt(int x, int y, int height, int treeWidth, int termPan
 // The active index after tab `closed` is removed, leaving `countAfter` tabs:
 // the same tab stays active when another one closes.
 int ActiveTabAfterClose(int active, int closed, int countAfter);
-
-// "⚙ WORKBENCH", then three spaces and the open file's name, then "  ●" while unsaved.
-std::wstring HeaderTextFor(const std::wstring& openFilePath, bool dirty);

@@ -91,7 +91,6 @@ int WbDip(int value);
 
 // workbench_window.cpp
 // "⚙ WORKBENCH", then the open file's name and the unsaved marker.
-std::wstring WorkbenchHeaderText();
 LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // workbench_tabs.cpp

@@ -167,7 +167,7 @@ void PaintWorkbench(HWND window) {
 
     FillSolid(dc, {0, 0, W, WbDip(kHeaderHeight)}, THEME_PANEL);
     SetBkMode(dc, TRANSPARENT);
-    DrawTextIn(dc, WorkbenchHeaderText(), g_workbenchUiFont, THEME_BRASS,
+    DrawTextIn(dc, EditorHeaderText(), g_workbenchUiFont, THEME_BRASS,
                {WbDip(10), 0, W - WbDip(130), WbDip(kHeaderHeight)},
                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 
@@ -242,7 +242,6 @@ void OnWorkbenchDestroy(HWND window) {
 
 }  // namespace
 
-std::wstring WorkbenchHeaderText() { return HeaderTextFor(g_openFilePath, g_editorDirty); }
 
 void OpenWorkbench(HINSTANCE instance, HWND owner, const std::wstring& folder, const std::wstring& command,
                    bool autorun) {

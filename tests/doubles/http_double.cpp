@@ -88,7 +88,10 @@ bool HttpDoubleRequest::HasHeader(const std::string& name) const {
 bool HttpDouble::Start() {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    // Not inheritable: a process started meanwhile (a shell, a pseudo console's
+    // host) must not keep the listener alive after Stop closes it.
+    listener_ = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                           WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (listener_ == INVALID_SOCKET) return false;
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -103,13 +106,25 @@ bool HttpDouble::Start() {
         return false;
     }
     port_ = ntohs(address.sin_port);
+    stopping_ = false;
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
 
 void HttpDouble::Stop() {
     if (listener_ == INVALID_SOCKET) return;
-    // Closing the listener ends the blocking accept.
+    // A connection of our own wakes the blocking accept; closing the listener
+    // alone does not wake it everywhere.
+    stopping_ = true;
+    const SOCKET wake = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (wake != INVALID_SOCKET) {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port_);
+        connect(wake, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        closesocket(wake);
+    }
     closesocket(listener_);
     listener_ = INVALID_SOCKET;
     if (thread_.joinable()) thread_.join();
@@ -156,6 +171,11 @@ void HttpDouble::Serve() {
     for (;;) {
         const SOCKET connection = accept(listener, nullptr, nullptr);
         if (connection == INVALID_SOCKET) return;  // Stop closed the listener
+        if (stopping_) {
+            closesocket(connection);
+            return;
+        }
+        SetHandleInformation(reinterpret_cast<HANDLE>(connection), HANDLE_FLAG_INHERIT, 0);
         Answer(connection);
         closesocket(connection);
     }

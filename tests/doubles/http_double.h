@@ -15,6 +15,7 @@
 #pragma once
 #include <winsock2.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -90,6 +91,7 @@ private:
     void Answer(SOCKET connection);
 
     SOCKET listener_ = INVALID_SOCKET;
+    std::atomic<bool> stopping_{false};
     unsigned short port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;

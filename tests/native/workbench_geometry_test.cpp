@@ -74,21 +74,4 @@ TEST(WorkbenchGeometry, ActiveTabAfterClose) {
     for (const auto& c : cases) EXPECT_EQ(ActiveTabAfterClose(c.active, c.closed, c.countAfter), c.expected) << c.name;
 }
 
-TEST(WorkbenchGeometry, HeaderText) {
-    const struct {
-        const wchar_t* path;
-        bool dirty;
-        const wchar_t* header;
-    } cases[] = {
-        {L"", false, L"\x2699 WORKBENCH"},
-        {L"", true, L"\x2699 WORKBENCH"},
-        {L"C:\\src\\main.cpp", false, L"\x2699 WORKBENCH   main.cpp"},
-        {L"C:\\src\\main.cpp", true, L"\x2699 WORKBENCH   main.cpp  \x25CF"},
-        {L"C:/src/util.h", false, L"\x2699 WORKBENCH   util.h"},
-        {L"notes.txt", false, L"\x2699 WORKBENCH   notes.txt"},
-        {L"C:\\src\\", false, L"\x2699 WORKBENCH   "},
-    };
-    for (const auto& c : cases) EXPECT_EQ(HeaderTextFor(c.path, c.dirty), c.header);
-}
-
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <Scintilla.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "console_test_support.h"
 #include "memory_canvas.h"
 #include "terminal/terminal_window.h"
+#include "editor_test_hooks.h"
 #include "terminal_probe.h"
 #include "workbench/workbench.h"
 #include "workbench/workbench_state.h"
@@ -638,6 +640,50 @@ TEST_F(WorkbenchTest, ConsoleClosingDestroysItsWorkbenchFirst) {
     EXPECT_FALSE(IsWindow(console));
     EXPECT_TRUE(workbenchGoneAtConsoleDestroy);
     EXPECT_EQ(g_workbenchWnd, nullptr);
+    console_test::DeleteSettingsKey();
+}
+
+// Closing the console with unsaved editor text in its Workbench asks first:
+// Cancel keeps both windows and the text, Don't save closes both.
+TEST_F(WorkbenchTest, ConsoleClosingAsksAboutUnsavedEditorText) {
+    static std::vector<UINT> questions;
+    static int answer = IDCANCEL;
+    questions.clear();
+    g_editorMessageBox = [](HWND, LPCWSTR, LPCWSTR, UINT buttons) -> int {
+        questions.push_back(buttons & MB_TYPEMASK);
+        return answer;
+    };
+    const std::wstring path = root_ + L"\\notes.txt";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "kept\r\n", 6, &written, nullptr);
+    CloseHandle(file);
+
+    console_test::DeleteSettingsKey();
+    const HWND console = console_test::CreateTestConsole();
+    ASSERT_NE(console, nullptr);
+    OpenWorkbench(GetModuleHandleW(nullptr), console, root_, L"", false);
+    ASSERT_NE(g_workbenchWnd, nullptr);
+    OpenFileInEditor(path);
+    SendMessageW(g_editorWnd, SCI_APPENDTEXT, 3, reinterpret_cast<LPARAM>("new"));
+    PumpFor(50);
+    ASSERT_TRUE(g_editorDirty);
+
+    answer = IDCANCEL;
+    SendMessageW(console, WM_CLOSE, 0, 0);
+    EXPECT_EQ(questions, std::vector<UINT>{MB_YESNOCANCEL});
+    EXPECT_TRUE(IsWindow(console));
+    EXPECT_NE(g_workbenchWnd, nullptr);
+    EXPECT_TRUE(g_editorDirty);
+
+    answer = IDNO;
+    console_test::CloseTestConsole(console);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_FALSE(IsWindow(console));
+    EXPECT_EQ(g_workbenchWnd, nullptr);
+    g_editorMessageBox = MessageBoxW;
+    DeleteFileW(path.c_str());
     console_test::DeleteSettingsKey();
 }
 
