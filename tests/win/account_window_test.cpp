@@ -8,6 +8,7 @@
 
 #include "account/account_text.h"
 #include "account_test_support.h"
+#include "host_window.h"
 
 using namespace account_test;
 
@@ -15,17 +16,7 @@ namespace {
 
 // A plain top-level window standing in for the console as the owner.
 HWND CreateOwner() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"AccountTestOwner";
-        RegisterClassW(&windowClass);
-        registered = true;
-    }
-    return CreateWindowExW(0, L"AccountTestOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateTestHostWindow(L"AccountTestOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100);
 }
 
 std::string StoredToken() {

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -16,7 +15,10 @@
 #include <vector>
 
 #include "common/palette.h"
+#include "host_window.h"
 #include "memory_canvas.h"
+#include "pump.h"
+#include "tree_test_support.h"
 #include "workbench/workbench_state.h"
 
 // Live allocations through operator new, to see that no change batch is lost.
@@ -80,68 +82,12 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
-{
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        if (done()) return true;
-        if (GetTickCount64() >= end) return false;
-    }
-}
-
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
-
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-void WriteFile(const std::wstring& path, const std::string& bytes)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot write a test file";
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
 class FileTreeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW wc = {};
-            wc.lpfnWndProc = HostProc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"TorvexTreeTestHost";
-            RegisterClassW(&wc);
-            registered = true;
-        }
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         static int counter = 0;
@@ -150,8 +96,7 @@ protected:
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
 
         // Hidden: Wine takes two seconds to destroy a shown top-level window.
-        host = CreateWindowExW(0, L"TorvexTreeTestHost", L"tree test", WS_OVERLAPPEDWINDOW, 0, 0, 420, 640,
-                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        host = CreateTestHostWindow(L"TorvexTreeTestHost", L"tree test", WS_OVERLAPPEDWINDOW, 420, 640, HostProc);
         ASSERT_NE(host, nullptr);
         g_treeWnd = CreateWindowExW(0, WC_TREEVIEWW, L"",
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
@@ -194,21 +139,7 @@ protected:
     }
 
     // The texts of item's children, in order.
-    std::vector<std::wstring> Children(HTREEITEM item)
-    {
-        std::vector<std::wstring> names;
-        for (auto child = TreeView_GetChild(g_treeWnd, item); child; child = TreeView_GetNextSibling(g_treeWnd, child)) {
-            wchar_t text[MAX_PATH] = {};
-            TVITEMW query = {};
-            query.mask = TVIF_TEXT;
-            query.hItem = child;
-            query.pszText = text;
-            query.cchTextMax = MAX_PATH;
-            TreeView_GetItem(g_treeWnd, &query);
-            names.push_back(text);
-        }
-        return names;
-    }
+    std::vector<std::wstring> Children(HTREEITEM item) { return TreeChildTexts(g_treeWnd, item); }
     HTREEITEM ChildNamed(HTREEITEM item, const std::wstring& name)
     {
         for (auto child = TreeView_GetChild(g_treeWnd, item); child; child = TreeView_GetNextSibling(g_treeWnd, child))
@@ -234,14 +165,14 @@ TEST_F(FileTreeTest, ListsFoldersFirstInCaseInsensitiveOrderWithoutHiddenEntries
     CreateDirectoryW((folder + L"\\A").c_str(), nullptr);
     CreateDirectoryW((folder + L"\\hiddendir").c_str(), nullptr);
     SetFileAttributesW((folder + L"\\hiddendir").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    WriteFile(folder + L"\\Z.txt", "z");
-    WriteFile(folder + L"\\_x.md", "x");
-    WriteFile(folder + L"\\a.txt", "a");
-    WriteFile(folder + L"\\secret.txt", "s");
+    WriteBytes(folder + L"\\Z.txt", "z");
+    WriteBytes(folder + L"\\_x.md", "x");
+    WriteBytes(folder + L"\\a.txt", "a");
+    WriteBytes(folder + L"\\secret.txt", "s");
     SetFileAttributesW((folder + L"\\secret.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    WriteFile(folder + L"\\sys.dat", "y");
+    WriteBytes(folder + L"\\sys.dat", "y");
     SetFileAttributesW((folder + L"\\sys.dat").c_str(), FILE_ATTRIBUTE_SYSTEM);
-    WriteFile(folder + L"\\A\\inner.txt", "i");
+    WriteBytes(folder + L"\\A\\inner.txt", "i");
     if (!(GetFileAttributesW((folder + L"\\secret.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN))
         GTEST_SKIP() << "this Wine prefix's file system keeps no hidden attribute";
 
@@ -259,7 +190,7 @@ TEST_F(FileTreeTest, ListsFoldersFirstInCaseInsensitiveOrderWithoutHiddenEntries
     EXPECT_TRUE(Children(a).empty());
     TreeView_Expand(g_treeWnd, a, TVE_EXPAND);
     EXPECT_EQ(Children(a), (std::vector<std::wstring>{L"inner.txt"}));
-    WriteFile(folder + L"\\A\\later.txt", "l");
+    WriteBytes(folder + L"\\A\\later.txt", "l");
     TreeView_Expand(g_treeWnd, a, TVE_COLLAPSE);
     TreeView_Expand(g_treeWnd, a, TVE_EXPAND);
     EXPECT_EQ(Children(a), (std::vector<std::wstring>{L"inner.txt"}));
@@ -278,8 +209,8 @@ TEST_F(FileTreeTest, ListsFoldersFirstInCaseInsensitiveOrderWithoutHiddenEntries
 TEST_F(FileTreeTest, DoubleClickTargetIsTheFileUnderThePointer)
 {
     CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
-    WriteFile(folder + L"\\one.txt", "1");
-    WriteFile(folder + L"\\two.txt", "2");
+    WriteBytes(folder + L"\\one.txt", "1");
+    WriteBytes(folder + L"\\two.txt", "2");
     SetTreeRoot(folder);
     const HTREEITEM root = TreeView_GetRoot(g_treeWnd);
     const HTREEITEM two = ChildNamed(root, L"two.txt");
@@ -319,14 +250,14 @@ TEST_F(FileTreeTest, MissingFolderGivesAnEmptyRoot)
 
 TEST_F(FileTreeTest, ChangesColourTheirItemsUntilTheyExpire)
 {
-    WriteFile(folder + L"\\keep.txt", "1");
-    WriteFile(folder + L"\\gone.txt", "1");
-    WriteFile(folder + L"\\old.txt", "1");
+    WriteBytes(folder + L"\\keep.txt", "1");
+    WriteBytes(folder + L"\\gone.txt", "1");
+    WriteBytes(folder + L"\\old.txt", "1");
     SetTreeRoot(folder);
     StartWatching();
 
-    WriteFile(folder + L"\\New.txt", "new");
-    WriteFile(folder + L"\\keep.txt", "changed");
+    WriteBytes(folder + L"\\New.txt", "new");
+    WriteBytes(folder + L"\\keep.txt", "changed");
     DeleteFileW((folder + L"\\gone.txt").c_str());
     MoveFileW((folder + L"\\old.txt").c_str(), (folder + L"\\renamed.txt").c_str());
 
@@ -460,7 +391,7 @@ TEST_F(FileTreeTest, StopFreesBatchesStillQueued)
 {
     StartWatching();
     const long long before = g_liveNews;
-    WriteFile(folder + L"\\one.txt", "1");
+    WriteBytes(folder + L"\\one.txt", "1");
     // Wait for the post without receiving it.
     MSG msg;
     const ULONGLONG end = GetTickCount64() + 3000;
@@ -482,7 +413,7 @@ TEST_F(FileTreeTest, FailedPostsFreeTheirBatch)
     g_treeWnd = nullptr;
     g_workbenchWnd = nullptr;
     for (int i = 0; i < 20; ++i) {
-        WriteFile(folder + L"\\lost" + std::to_wstring(i) + L".txt", "x");
+        WriteBytes(folder + L"\\lost" + std::to_wstring(i) + L".txt", "x");
         Sleep(20);
     }
     Sleep(300);
@@ -576,7 +507,7 @@ protected:
 
 TEST_F(UsagePanelTest, BarsOfAKnownMetricsFile)
 {
-    WriteFile(g_metricsPath, "85\t1\t84\t0\t150\t0\t1e300\r\nignored\n");
+    WriteBytes(g_metricsPath, "85\t1\t84\t0\t150\t0\t1e300\r\nignored\n");
     LoadUsageMetrics();
     ASSERT_TRUE(g_usage.loaded);
     MemoryCanvas canvas(300, 120);
@@ -597,7 +528,7 @@ TEST_F(UsagePanelTest, BarsOfAKnownMetricsFile)
 
 TEST_F(UsagePanelTest, GreenLevelEmptyColumnAndPlaceholder)
 {
-    WriteFile(g_metricsPath, "59\t0\t\t0\t0\t0\t");
+    WriteBytes(g_metricsPath, "59\t0\t\t0\t0\t0\t");
     LoadUsageMetrics();
     MemoryCanvas canvas(300, 120);
     Paint(canvas);
@@ -617,7 +548,7 @@ TEST_F(UsagePanelTest, GreenLevelEmptyColumnAndPlaceholder)
 // mode must not be what makes that fail.
 TEST_F(UsagePanelTest, ReadsFilesOpenedForDeleteByTheirWriter)
 {
-    WriteFile(g_metricsPath, "1\t0\t2\t0\t3\t0\t4");
+    WriteBytes(g_metricsPath, "1\t0\t2\t0\t3\t0\t4");
     const HANDLE writer = CreateFileW(g_metricsPath.c_str(), GENERIC_READ | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);

@@ -1,4 +1,4 @@
-// Message pumping and screen reading for tests that drive terminal windows.
+// Message pumping (pump.h) and screen reading for tests that drive terminal windows.
 #pragma once
 #include <windows.h>
 
@@ -7,31 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "pump.h"
 #include "terminal/terminal_session_win.h"
-
-// Runs the message loop until `done` holds or the time is up. One message at a
-// time: while a shell floods output the queue is never empty, and draining it
-// whole before looking would never look.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
-{
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        if (done()) return true;
-        if (GetTickCount64() >= end) return false;
-    }
-}
-
-inline void PumpFor(DWORD ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
 
 // Every history line and grid row, concatenated: text that wrapped stays whole.
 inline std::wstring ScreenText(const TerminalSession* s)

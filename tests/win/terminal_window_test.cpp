@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/palette.h"
+#include "host_window.h"
 #include "memory_canvas.h"
 #include "terminal_probe.h"
 #include "terminal/terminal_inbox.h"
@@ -25,25 +26,9 @@ namespace {
 
 constexpr int kChildId = 3004;
 
-LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 HWND CreateHostWindow()
 {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TorvexTermTestHost";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    HWND host = CreateWindowExW(0, L"TorvexTermTestHost", L"terminal test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                0, 0, 800, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    return host;
+    return CreateTestHostWindow(L"TorvexTermTestHost", L"terminal test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 800, 560);
 }
 
 // Dispatches what is queued, for at most half a second: a flooding shell keeps

@@ -15,6 +15,7 @@
 #include "common/palette.h"
 #include "common/window_text.h"
 #include "console_test_support.h"
+#include "host_window.h"
 #include "memory_canvas.h"
 #include "terminal/terminal_window.h"
 #include "editor_test_hooks.h"
@@ -24,22 +25,8 @@
 
 namespace {
 
-LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 HWND CreateOwner() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TorvexWorkbenchTestOwner";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    return CreateWindowExW(0, L"TorvexWorkbenchTestOwner", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateTestHostWindow(L"TorvexWorkbenchTestOwner", L"owner", WS_OVERLAPPEDWINDOW, 200, 100);
 }
 
 // Lets a test shrink the Workbench below the system's least tracking size.

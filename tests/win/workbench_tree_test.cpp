@@ -7,62 +7,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/palette.h"
+#include "pump.h"
+#include "tree_test_support.h"
 #include "workbench/workbench.h"
 #include "workbench/workbench_state.h"
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000)
-{
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        if (done()) return true;
-        if (GetTickCount64() >= end) return false;
-    }
-}
-
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
 
 // Every change the Workbench window receives from its watcher, seen on the way in.
 std::map<std::wstring, std::vector<uint32_t>> g_received;
@@ -73,22 +28,6 @@ LRESULT CALLBACK CountChanges(HWND window, UINT message, WPARAM wParam, LPARAM l
         for (const ChangeNotice& c : reinterpret_cast<ChangeNoticeBatch*>(lParam)->changes)
             g_received[LowerCasePathKey(c.path)].push_back(c.action);
     return DefSubclassProc(window, message, wParam, lParam);
-}
-
-std::vector<std::wstring> ChildTexts(HTREEITEM item)
-{
-    std::vector<std::wstring> names;
-    for (auto child = TreeView_GetChild(g_treeWnd, item); child; child = TreeView_GetNextSibling(g_treeWnd, child)) {
-        wchar_t text[MAX_PATH] = {};
-        TVITEMW query = {};
-        query.mask = TVIF_TEXT;
-        query.hItem = child;
-        query.pszText = text;
-        query.cchTextMax = MAX_PATH;
-        TreeView_GetItem(g_treeWnd, &query);
-        names.push_back(text);
-    }
-    return names;
 }
 
 class WorkbenchTreeTest : public ::testing::Test {
@@ -146,7 +85,7 @@ TEST_F(WorkbenchTreeTest, TreeWatcherAndPanelInTheWorkbench)
     const HTREEITEM root = TreeView_GetRoot(g_treeWnd);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(GetTreeItemPath(root), folder);
-    EXPECT_EQ(ChildTexts(root), (std::vector<std::wstring>{L"src", L"main.cpp"}));
+    EXPECT_EQ(TreeChildTexts(g_treeWnd, root), (std::vector<std::wstring>{L"src", L"main.cpp"}));
     // The metrics file was read at the creation.
     EXPECT_TRUE(g_usage.loaded);
     EXPECT_EQ(g_usage.fiveHourPercent, 17);
