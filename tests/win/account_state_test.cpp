@@ -12,38 +12,14 @@
 #include "account/account.h"
 #include "account/account_store.h"
 #include "common/settings_key.h"
+#include "registry_values.h"
 
 namespace {
 
+using namespace registry_values;
 using namespace std::string_literals;
 
 void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
-
-void WriteValue(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes);
-    RegCloseKey(key);
-}
-
-void WriteUnits(const wchar_t* name, DWORD type, const std::wstring& units) {
-    WriteValue(name, type, units.data(), static_cast<DWORD>(units.size() * sizeof(wchar_t)));
-}
-
-bool ReadValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD size = 0;
-    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
-    if (status == ERROR_SUCCESS) {
-        bytes.assign(size, 0);
-        status = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size);
-        bytes.resize(size);
-    }
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
 
 bool Contains(const std::vector<BYTE>& haystack, const void* needle, size_t length) {
     const BYTE* begin = static_cast<const BYTE*>(needle);
@@ -239,12 +215,7 @@ TEST_F(AccountState, SignOutRemovesTheAccountValuesOnly) {
 }
 
 TEST_F(AccountState, ApiBaseReplacesTheDefaultOnlyWhenUsable) {
-    const struct {
-        const char* name;
-        DWORD type;
-        std::wstring units;
-        std::wstring expected;
-    } cases[] = {
+    const StringValueCase cases[] = {
         {"plain", REG_SZ, L"https://example.test\0"s, L"https://example.test"},
         {"trailingSlashKept", REG_SZ, L"https://example.test/\0"s, L"https://example.test/"},
         {"unterminated", REG_SZ, L"https://example.test"s, L"https://example.test"},

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "build_path.h"
 #include "console/console_state.h"
+#include "registry_values.h"
 #include "test_registry.h"
 
 namespace console_test {
@@ -14,32 +16,10 @@ namespace console_test {
 // Refuses (and fails the test) when the key is the user's real one.
 inline void DeleteSettingsKey() { test_registry::DeleteSettingsKey(); }
 
-inline void WriteValue(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes);
-    RegCloseKey(key);
-}
-
-inline void WriteUnits(const wchar_t* name, DWORD type, const std::wstring& units) {
-    WriteValue(name, type, units.data(), static_cast<DWORD>(units.size() * sizeof(wchar_t)));
-}
-
-// The stored bytes of a value, and its type; false when it does not exist.
-// RegQueryValueExW, unlike RegGetValueW, adds no terminators of its own.
-inline bool ReadValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD size = 0;
-    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
-    if (status == ERROR_SUCCESS) {
-        bytes.assign(size, 0);
-        status = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size);
-        bytes.resize(size);
-    }
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
-}
+using registry_values::ReadValue;
+using registry_values::StringValueCase;
+using registry_values::WriteUnits;
+using registry_values::WriteValue;
 
 inline std::vector<BYTE> UnitsAsBytes(const std::wstring& units) {
     const BYTE* begin = reinterpret_cast<const BYTE*>(units.data());
@@ -89,18 +69,7 @@ inline std::wstring ListRowText(int row) {
 }
 
 #ifdef TORVEX_EXE_PATH
-// The build passes Torvex.exe's path on the build machine; under Wine the Unix
-// root is drive Z:.
-inline std::wstring TorvexExePath() {
-    std::wstring path = L"" TORVEX_EXE_PATH;
-    if (!path.empty() && path[0] == L'/') {
-        for (wchar_t& c : path) {
-            if (c == L'/') c = L'\\';
-        }
-        path = L"Z:" + path;
-    }
-    return path;
-}
+inline std::wstring TorvexExePath() { return WindowsPathOfBuildFile(L"" TORVEX_EXE_PATH); }
 
 // Torvex.exe run as its own process; ended by force if a test leaves it running.
 class TorvexProcess {

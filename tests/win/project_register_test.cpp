@@ -106,12 +106,7 @@ TEST_F(RegisterFixture, MissingKeyGivesEmptyRegisterAndPlaceholder) {
 
 TEST_F(RegisterFixture, WebsiteUrlReplacesThePlaceholderOnlyWhenUsable) {
     const std::wstring longest(1023, L'u');  // with its terminator exactly 2048 bytes
-    const struct {
-        const char* name;
-        DWORD type;
-        std::wstring units;
-        std::wstring expected;
-    } cases[] = {
+    const StringValueCase cases[] = {
         {"plain", REG_SZ, L"https://example.test/\0"s, L"https://example.test/"},
         {"unterminated", REG_SZ, L"https://example.test/"s, L"https://example.test/"},
         {"empty", REG_SZ, L"\0"s, kPlaceholderWebsiteUrl},

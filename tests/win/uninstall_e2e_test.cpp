@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "build_path.h"
 #include "uninstall/uninstall_rules.h"
 
 namespace {
@@ -30,17 +31,7 @@ bool RunningUnderWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-// The build passes the program's path on the build machine; under Wine the Unix root is drive Z:.
-std::wstring UninstallExePath() {
-    std::wstring path = L"" UNINSTALL_EXE_PATH;
-    if (!path.empty() && path[0] == L'/') {
-        for (wchar_t& c : path) {
-            if (c == L'/') c = L'\\';
-        }
-        path = L"Z:" + path;
-    }
-    return path;
-}
+std::wstring UninstallExePath() { return WindowsPathOfBuildFile(L"" UNINSTALL_EXE_PATH); }
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     wchar_t* path = nullptr;
