@@ -7,13 +7,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:-$root/build/win}" && pwd)"
-out="${2:-$build/terminal-screenshot.png}"
+. "$root/scripts/demo-screenshot.sh"
+demo_screenshot_setup terminal-screenshot terminal_demo terminal-screenshot.png "${@:1:2}"
 command="${3:-colors}"
-demo="$build/tests/doubles/terminal_demo.exe"
-[ -f "$demo" ] || { echo "terminal-screenshot: build the terminal_demo target first" >&2; exit 1; }
-
-eval "$("$root/scripts/wine-run.sh" "$build" --env)"
 # The demo closes itself after 12 seconds.
 "$root/scripts/wine-run.sh" "$build" "$demo" 12 "$command" &
 demo_pid=$!

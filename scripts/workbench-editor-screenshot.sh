@@ -8,12 +8,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:-$root/build/win}" && pwd)"
-out="${2:-$build/workbench-editor.png}"
-demo="$build/tests/doubles/workbench_editor_demo.exe"
-[ -f "$demo" ] || { echo "workbench-editor-screenshot: build the workbench_editor_demo target first" >&2; exit 1; }
+. "$root/scripts/demo-screenshot.sh"
+demo_screenshot_setup workbench-editor-screenshot workbench_editor_demo workbench-editor.png "$@"
 
-eval "$("$root/scripts/wine-run.sh" "$build" --env)"
 project="$WINEPREFIX/drive_c/torvex-editor-demo"
 mkdir -p "$project/src"
 cat > "$project/src/main.cpp" <<'CPP'

@@ -8,12 +8,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:-$root/build/win}" && pwd)"
-out="${2:-$build/workbench-screenshot.png}"
-demo="$build/tests/doubles/workbench_demo.exe"
-[ -f "$demo" ] || { echo "workbench-screenshot: build the workbench_demo target first" >&2; exit 1; }
+. "$root/scripts/demo-screenshot.sh"
+demo_screenshot_setup workbench-screenshot workbench_demo workbench-screenshot.png "$@"
 
-eval "$("$root/scripts/wine-run.sh" "$build" --env)"
 folder_unix="$WINEPREFIX/drive_c/torvex-workbench-demo"
 ready_unix="$WINEPREFIX/drive_c/torvex-workbench-demo.ready"
 rm -rf "$folder_unix" "$folder_unix-profile" "$ready_unix"
