@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "build_path.h"
+#include "test_registry.h"
 #include "uninstall/uninstall_rules.h"
 
 namespace {
@@ -25,11 +26,6 @@ constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 constexpr wchar_t kNeighbourUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TorvexNeighbour";
 constexpr wchar_t kSettingsKey[] = L"Software\\Torvex";
 constexpr wchar_t kNeighbourSettingsKey[] = L"Software\\TorvexNeighbour";
-
-bool RunningUnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
 
 std::wstring UninstallExePath() { return WindowsPathOfBuildFile(L"" UNINSTALL_EXE_PATH); }
 
@@ -152,7 +148,7 @@ struct SavedValue {
 class UninstallRun : public testing::Test {
 protected:
     void SetUp() override {
-        if (!RunningUnderWine()) GTEST_SKIP() << "runs only under Wine, in the build tree's private prefix";
+        if (!test_registry::RunningUnderWine()) GTEST_SKIP() << "runs only under Wine, in the build tree's private prefix";
         wchar_t temp[MAX_PATH + 1] = {};
         const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
         // Drive C: is the prefix's own; Z: would be the machine's file system.
