@@ -29,7 +29,7 @@ function(torvex_library name)
     target_link_libraries(${name} PUBLIC ${arg_LIBS})
 endfunction()
 
-# torvex_test(NAME SOURCES... [LIBS ...] [WINE_REGISTRY | PREFIX_REGISTRY]): a
+# torvex_test(NAME SOURCES... [LIBS ...] [WINE_REGISTRY | PREFIX_REGISTRY] [DESKTOP]): a
 # GoogleTest executable. Natively each case is its own ctest test; under Wine one
 # ctest test runs the whole executable, since every Wine process start costs time.
 # Every Windows test program runs on a private HKEY_CURRENT_USER and starts the
@@ -38,9 +38,11 @@ endfunction()
 # tests that read or write HKEY_CURRENT_USER, which run one at a time.
 # PREFIX_REGISTRY marks tests whose child programs read the settings themselves:
 # they use the Wine prefix's own HKEY_CURRENT_USER, put it back afterwards, and
-# are skipped outside Wine.
+# are skipped outside Wine. DESKTOP marks tests that show windows and check
+# activation or keyboard focus: the runner's display has one foreground window,
+# which another test's window would take, so they run one at a time.
 function(torvex_test name)
-    cmake_parse_arguments(arg "WINE_REGISTRY;PREFIX_REGISTRY" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(arg "WINE_REGISTRY;PREFIX_REGISTRY;DESKTOP" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${arg_SOURCES})
     target_compile_options(${name} PRIVATE ${TORVEX_WARNING_OPTIONS})
     if(WIN32)
@@ -48,8 +50,15 @@ function(torvex_test name)
         target_link_options(${name} PRIVATE ${TORVEX_WIN_LINK_OPTIONS})
         add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
         set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+        set(locks "")
         if(arg_WINE_REGISTRY OR arg_PREFIX_REGISTRY)
-            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_registry)
+            list(APPEND locks wine_registry)
+        endif()
+        if(arg_DESKTOP)
+            list(APPEND locks wine_desktop)
+        endif()
+        if(locks)
+            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
         endif()
         if(arg_PREFIX_REGISTRY)
             target_link_libraries(${name} PRIVATE test_registry_prefix)
