@@ -6,10 +6,15 @@
 
 #include <process.h>
 
-#include <atomic>
+#include <deque>
 
 #include "account/account.h"
 #include "account/account_text.h"
+
+// Test seams, null in the program: called when a launch leaves its report to
+// the running sender, and when the sender has let go and is about to end.
+void (*g_usageReportLeftToSender)() = nullptr;
+void (*g_usageReportSenderEnding)() = nullptr;
 
 namespace {
 
@@ -17,23 +22,14 @@ namespace {
 struct UsageReport {
     std::wstring url;
     std::wstring token;
-    UsageReport* next = nullptr;
 };
 
-// Reports waiting for the one in flight, newest first.
-std::atomic<UsageReport*> g_waitingReports{nullptr};
-std::atomic<bool> g_reportThreadRunning{false};
-
-UsageReport* OldestFirst(UsageReport* newestFirst) {
-    UsageReport* reversed = nullptr;
-    while (newestFirst) {
-        UsageReport* next = newestFirst->next;
-        newestFirst->next = reversed;
-        reversed = newestFirst;
-        newestFirst = next;
-    }
-    return reversed;
-}
+// One lock over the waiting reports and the running flag, so a report is
+// either taken by the running sender or starts a new one: whenever reports
+// wait, a sender is running.
+SRWLOCK g_reportLock = SRWLOCK_INIT;
+std::deque<UsageReport> g_waitingReports;  // oldest first
+bool g_reportThreadRunning = false;
 
 // Whether the service answered at all; the answer itself is not read.
 bool SendUsageReport(const UsageReport& report) {
@@ -42,26 +38,23 @@ bool SendUsageReport(const UsageReport& report) {
     return HttpPost(report.url, kUsageReportBody, report.token, status, response);
 }
 
-unsigned __stdcall UsagePingThreadProc(void* argument) {
-    UsageReport* batch = static_cast<UsageReport*>(argument);
+unsigned __stdcall UsagePingThreadProc(void*) {
     // Once the service has not answered, the reports that waited meanwhile
     // would only wait out the same time-outs: they are dropped, as offline
     // reports always are.
     bool reachable = true;
     for (;;) {
-        for (UsageReport* report = OldestFirst(batch); report;) {
-            UsageReport* next = report->next;
-            if (reachable) reachable = SendUsageReport(*report);
-            delete report;
-            report = next;
+        AcquireSRWLockExclusive(&g_reportLock);
+        if (g_waitingReports.empty()) {
+            g_reportThreadRunning = false;
+            ReleaseSRWLockExclusive(&g_reportLock);
+            if (g_usageReportSenderEnding) g_usageReportSenderEnding();
+            return 0;
         }
-        batch = g_waitingReports.exchange(nullptr);
-        if (batch) continue;
-        g_reportThreadRunning.store(false);
-        // A launch between the exchange and the store saw this thread still
-        // running and left its report waiting: take it unless a new thread has.
-        if (!g_waitingReports.load() || g_reportThreadRunning.exchange(true)) return 0;
-        batch = g_waitingReports.exchange(nullptr);
+        const UsageReport report = std::move(g_waitingReports.front());
+        g_waitingReports.pop_front();
+        ReleaseSRWLockExclusive(&g_reportLock);
+        if (reachable) reachable = SendUsageReport(report);
     }
 }
 
@@ -69,19 +62,21 @@ unsigned __stdcall UsagePingThreadProc(void* argument) {
 
 void StartUsagePing() {
     if (g_authToken.empty()) return;
-    auto* report = new UsageReport{GetApiBase() + L"/api/usage", g_authToken};
-    if (g_reportThreadRunning.exchange(true)) {
-        report->next = g_waitingReports.load();
-        while (!g_waitingReports.compare_exchange_weak(report->next, report)) {
+    UsageReport report{GetApiBase() + L"/api/usage", g_authToken};
+    AcquireSRWLockExclusive(&g_reportLock);
+    g_waitingReports.push_back(std::move(report));
+    const bool senderRunning = g_reportThreadRunning;
+    if (!senderRunning) {
+        // The new thread takes the lock only after this launch lets it go.
+        const uintptr_t thread = _beginthreadex(nullptr, 0, UsagePingThreadProc, nullptr, 0, nullptr);
+        if (thread != 0) {
+            g_reportThreadRunning = true;
+            // Nobody waits for the report or learns its outcome.
+            CloseHandle(reinterpret_cast<HANDLE>(thread));
+        } else {
+            g_waitingReports.pop_back();  // no sender: the report is lost
         }
-        return;
     }
-    const uintptr_t thread = _beginthreadex(nullptr, 0, UsagePingThreadProc, report, 0, nullptr);
-    if (thread == 0) {
-        delete report;
-        g_reportThreadRunning.store(false);
-        return;
-    }
-    // Nobody waits for the report or learns its outcome.
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    ReleaseSRWLockExclusive(&g_reportLock);
+    if (senderRunning && g_usageReportLeftToSender) g_usageReportLeftToSender();
 }
