@@ -6,8 +6,6 @@
 
 #include <process.h>
 
-#include <deque>
-
 #include "account/account.h"
 #include "account/account_text.h"
 
@@ -22,13 +20,16 @@ namespace {
 struct UsageReport {
     std::wstring url;
     std::wstring token;
+    UsageReport* next = nullptr;
 };
 
 // One lock over the waiting reports and the running flag, so a report is
 // either taken by the running sender or starts a new one: whenever reports
-// wait, a sender is running.
+// wait, a sender is running. Plain pointers: nothing is torn down at exit
+// under a sender that is still running.
 SRWLOCK g_reportLock = SRWLOCK_INIT;
-std::deque<UsageReport> g_waitingReports;  // oldest first
+UsageReport* g_firstWaiting = nullptr;  // oldest first
+UsageReport* g_lastWaiting = nullptr;
 bool g_reportThreadRunning = false;
 
 // Whether the service answered at all; the answer itself is not read.
@@ -45,16 +46,18 @@ unsigned __stdcall UsagePingThreadProc(void*) {
     bool reachable = true;
     for (;;) {
         AcquireSRWLockExclusive(&g_reportLock);
-        if (g_waitingReports.empty()) {
+        UsageReport* report = g_firstWaiting;
+        if (!report) {
             g_reportThreadRunning = false;
             ReleaseSRWLockExclusive(&g_reportLock);
             if (g_usageReportSenderEnding) g_usageReportSenderEnding();
             return 0;
         }
-        const UsageReport report = std::move(g_waitingReports.front());
-        g_waitingReports.pop_front();
+        g_firstWaiting = report->next;
+        if (!g_firstWaiting) g_lastWaiting = nullptr;
         ReleaseSRWLockExclusive(&g_reportLock);
-        if (reachable) reachable = SendUsageReport(report);
+        if (reachable) reachable = SendUsageReport(*report);
+        delete report;
     }
 }
 
@@ -62,9 +65,14 @@ unsigned __stdcall UsagePingThreadProc(void*) {
 
 void StartUsagePing() {
     if (g_authToken.empty()) return;
-    UsageReport report{GetApiBase() + L"/api/usage", g_authToken};
+    auto* report = new UsageReport{GetApiBase() + L"/api/usage", g_authToken};
     AcquireSRWLockExclusive(&g_reportLock);
-    g_waitingReports.push_back(std::move(report));
+    if (g_lastWaiting) {
+        g_lastWaiting->next = report;
+    } else {
+        g_firstWaiting = report;
+    }
+    g_lastWaiting = report;
     const bool senderRunning = g_reportThreadRunning;
     if (!senderRunning) {
         // The new thread takes the lock only after this launch lets it go.
@@ -74,7 +82,9 @@ void StartUsagePing() {
             // Nobody waits for the report or learns its outcome.
             CloseHandle(reinterpret_cast<HANDLE>(thread));
         } else {
-            g_waitingReports.pop_back();  // no sender: the report is lost
+            // No sender: the report is lost, and it was the only one waiting.
+            g_firstWaiting = g_lastWaiting = nullptr;
+            delete report;
         }
     }
     ReleaseSRWLockExclusive(&g_reportLock);
