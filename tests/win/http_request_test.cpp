@@ -261,6 +261,23 @@ TEST_F(HttpRequests, PlainHttpGoesOnlyToThisMachine) {
         {L"127.0.0.1.", false}, {L"example.test", false},
     };
     for (const auto& h : hosts) EXPECT_EQ(IsLoopbackHost(h.host), h.loopback) << h.host;
+
+    // The callers' question: refused for its scheme, not for another fault.
+    const struct {
+        std::wstring url;
+        bool needsHttps;
+    } urls[] = {
+        {L"http://192.0.2.1:" + port + L"/api/me", true},
+        {L"http://127.0.0.1.example.test/api/me", true},
+        {L"ftp://127.0.0.1/api/me", true},
+        {L"https://example.test/api/me", false},
+        {L"https://192.0.2.1:8443/api/me", false},
+        {L"http://localhost:" + port + L"/api/me", false},
+        {L"not a url", true},
+        {L"torvex.example", true},
+        {L"http://" + std::wstring(256, L'h') + L"/api/me", false},
+    };
+    for (const auto& u : urls) EXPECT_EQ(UrlNeedsHttps(u.url), u.needsHttps) << u.url;
 }
 
 TEST_F(HttpRequests, UnusableTokensAndUrlsSendNothing) {
