@@ -19,6 +19,14 @@ using namespace account_test;
 
 namespace {
 
+// An answer that arrives one byte at a time, each after a pause.
+HttpDoubleReply SlowReply(unsigned pauseMs) {
+    HttpDoubleReply reply = Reply(200, "{}");
+    reply.pieceSize = 1;
+    reply.pauseMs = pauseMs;
+    return reply;
+}
+
 class UsageReport : public testing::Test {
 protected:
     void SetUp() override { ResetAccount(); }
@@ -54,10 +62,7 @@ TEST_F(UsageReport, OnePostWithTheTokenItStartedWith) {
 // each with its own token.
 TEST_F(UsageReport, ReportsWaitingForASlowAnswerAreAllSent) {
     SignedInService service;
-    HttpDoubleReply slow = Reply(200, "{}");
-    slow.pieceSize = 1;
-    slow.pauseMs = 400;
-    service.server.Queue(slow);
+    service.server.Queue(SlowReply(400));
     StartUsagePing();
     ASSERT_TRUE(service.server.WaitForRequests(1, 10000));
     ASSERT_TRUE(SaveAccount(L"second-token", L"bob"));
@@ -105,10 +110,7 @@ struct HeldHandOff {
 
 TEST_F(UsageReport, NoLaunchIsLeftWithoutASender) {
     SignedInService service;
-    HttpDoubleReply slow = Reply(200, "{}");
-    slow.pieceSize = 1;
-    slow.pauseMs = 50;
-    service.server.SetDefaultReply(slow);
+    service.server.SetDefaultReply(SlowReply(50));
     HeldHandOff::Install();
     constexpr size_t kLaunches = 8;
     for (size_t i = 0; i < kLaunches; ++i) {
