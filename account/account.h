@@ -43,6 +43,12 @@ bool IsUsableToken(const std::wstring& token);
 // except plain http to the local machine; redirects are not followed; a
 // non-empty token must pass IsUsableToken; bodies over 1 MiB are refused.
 
+// Whether the requests refuse this URL for its scheme (neither https nor plain
+// http to this machine, or none that is known), so that a caller can name that
+// cause rather than a network failure. False for other faults of form, such as
+// a host or path too long.
+bool UrlNeedsHttps(const std::wstring& url);
+
 bool HttpGet(const std::wstring& url, const std::wstring& token, DWORD& status, std::string& body);
 bool HttpPost(const std::wstring& url, const std::string& body, const std::wstring& token, DWORD& status,
               std::string& response);

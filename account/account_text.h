@@ -51,4 +51,6 @@ constexpr const wchar_t* kConnectingText = L"Connecting\x2026";
 constexpr const wchar_t* kSignInNetworkErrorText = L"Network error (offline?)";
 constexpr const wchar_t* kSignInFailedText = L"Failed";
 constexpr const wchar_t* kStatsNetworkErrorText = L"Network error \x2014 are you offline?";
+// In place of either network text when the service address would be refused.
+constexpr const wchar_t* kServiceNeedsHttpsText = L"The service address (ApiBase) must use https.";
 constexpr size_t kMinimumPasswordLength = 8;  // UTF-16 code units, for new accounts

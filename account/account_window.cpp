@@ -134,17 +134,17 @@ void SubmitCredentials(bool isRegister) {
         SetAccountStatus(problem);
         return;
     }
-    std::wstring url = GetApiBase();
+    const std::wstring url = GetApiBase() + (isRegister ? L"/api/register" : L"/api/login");
+    if (UrlNeedsHttps(url)) {
+        Wipe(password);
+        SetAccountStatus(kServiceNeedsHttpsText);
+        return;
+    }
     std::string escapedPassword = JsonEscape(password);
     Wipe(password);
-    std::string body;
-    if (isRegister) {
-        url += L"/api/register";
-        body = RegisterBody(JsonEscape(email), JsonEscape(username), escapedPassword);
-    } else {
-        url += L"/api/login";
-        body = LoginBody(JsonEscape(std::wstring(LoginValue(email, username))), escapedPassword);
-    }
+    std::string body =
+        isRegister ? RegisterBody(JsonEscape(email), JsonEscape(username), escapedPassword)
+                   : LoginBody(JsonEscape(std::wstring(LoginValue(email, username))), escapedPassword);
     Wipe(escapedPassword);
     SetAccountStatus(kConnectingText);
 
@@ -173,7 +173,9 @@ void SubmitCredentials(bool isRegister) {
 std::wstring BuildStatsText() {
     DWORD status = 0;
     std::string body;
-    if (!HttpGet(GetApiBase() + L"/api/me", g_authToken, status, body)) return kStatsNetworkErrorText;
+    const std::wstring url = GetApiBase() + L"/api/me";
+    if (UrlNeedsHttps(url)) return kServiceNeedsHttpsText;
+    if (!HttpGet(url, g_authToken, status, body)) return kStatsNetworkErrorText;
     if (status < 200 || status > 299) return StatsHttpErrorText(status);
     const StatsFigures figures = {JsonGetNumber(body, "points"), JsonGetNumber(body, "ai_tokens"),
                                   JsonGetNumber(body, "ai_cost"), JsonGetNumber(body, "sessions")};

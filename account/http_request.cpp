@@ -48,6 +48,23 @@ bool IsDottedLoopback(const std::wstring& host) {
     return parts == 4;
 }
 
+// Splits the URL into the parts a request uses; false when it is malformed or
+// its host or path is too long for its buffer.
+bool CrackRequestUrl(const std::wstring& url, URL_COMPONENTS& parts, wchar_t (&host)[256], wchar_t (&path)[1024]) {
+    parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = 255;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = 1023;
+    return WinHttpCrackUrl(url.c_str(), 0, 0, &parts);
+}
+
+// Credentials and tokens travel only under TLS, except to this machine.
+bool IsAllowedTransport(const URL_COMPONENTS& parts, const wchar_t* host) {
+    return parts.nScheme == INTERNET_SCHEME_HTTPS || (parts.nScheme == INTERNET_SCHEME_HTTP && IsLoopbackHost(host));
+}
+
 // The status code, or 0 when it cannot be read.
 DWORD QueryStatus(HINTERNET request) {
     DWORD status = 0;
@@ -104,6 +121,14 @@ bool IsLoopbackHost(const std::wstring& host) {
     return lower == L"localhost" || lower == L"[::1]" || lower == L"::1" || IsDottedLoopback(lower);
 }
 
+bool UrlNeedsHttps(const std::wstring& url) {
+    wchar_t host[256] = {};
+    wchar_t path[1024] = {};
+    URL_COMPONENTS parts;
+    if (!CrackRequestUrl(url, parts, host, path)) return GetLastError() == ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
+    return !IsAllowedTransport(parts, host);
+}
+
 bool HttpRequest(const wchar_t* verb, const std::wstring& url, const std::string* body, const std::wstring& token,
                  const HttpLimits& limits, DWORD& status, std::string& response) {
     // A token goes into a header: control characters would start new headers.
@@ -113,16 +138,9 @@ bool HttpRequest(const wchar_t* verb, const std::wstring& url, const std::string
 
     wchar_t host[256] = {};
     wchar_t path[1024] = {};
-    URL_COMPONENTS parts = {};
-    parts.dwStructSize = sizeof parts;
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = 255;
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = 1023;
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return false;
-    // Credentials and tokens travel only under TLS, except to this machine.
+    URL_COMPONENTS parts;
+    if (!CrackRequestUrl(url, parts, host, path) || !IsAllowedTransport(parts, host)) return false;
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    if (!secure && !(parts.nScheme == INTERNET_SCHEME_HTTP && IsLoopbackHost(host))) return false;
 
     HttpHandle session(WinHttpOpen(L"Torvex/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                    WINHTTP_NO_PROXY_BYPASS, 0));

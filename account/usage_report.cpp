@@ -6,10 +6,13 @@
 
 #include <process.h>
 
-#include <atomic>
-
 #include "account/account.h"
 #include "account/account_text.h"
+
+// Test seams, null in the program: called when a launch leaves its report to
+// the running sender, and when the sender has let go and is about to end.
+void (*g_usageReportLeftToSender)() = nullptr;
+void (*g_usageReportSenderEnding)() = nullptr;
 
 namespace {
 
@@ -20,20 +23,14 @@ struct UsageReport {
     UsageReport* next = nullptr;
 };
 
-// Reports waiting for the one in flight, newest first.
-std::atomic<UsageReport*> g_waitingReports{nullptr};
-std::atomic<bool> g_reportThreadRunning{false};
-
-UsageReport* OldestFirst(UsageReport* newestFirst) {
-    UsageReport* reversed = nullptr;
-    while (newestFirst) {
-        UsageReport* next = newestFirst->next;
-        newestFirst->next = reversed;
-        reversed = newestFirst;
-        newestFirst = next;
-    }
-    return reversed;
-}
+// One lock over the waiting reports and the running flag, so a report is
+// either taken by the running sender or starts a new one: whenever reports
+// wait, a sender is running. Plain pointers: nothing is torn down at exit
+// under a sender that is still running.
+SRWLOCK g_reportLock = SRWLOCK_INIT;
+UsageReport* g_firstWaiting = nullptr;  // oldest first
+UsageReport* g_lastWaiting = nullptr;
+bool g_reportThreadRunning = false;
 
 // Whether the service answered at all; the answer itself is not read.
 bool SendUsageReport(const UsageReport& report) {
@@ -42,26 +39,25 @@ bool SendUsageReport(const UsageReport& report) {
     return HttpPost(report.url, kUsageReportBody, report.token, status, response);
 }
 
-unsigned __stdcall UsagePingThreadProc(void* argument) {
-    UsageReport* batch = static_cast<UsageReport*>(argument);
+unsigned __stdcall UsagePingThreadProc(void*) {
     // Once the service has not answered, the reports that waited meanwhile
     // would only wait out the same time-outs: they are dropped, as offline
     // reports always are.
     bool reachable = true;
     for (;;) {
-        for (UsageReport* report = OldestFirst(batch); report;) {
-            UsageReport* next = report->next;
-            if (reachable) reachable = SendUsageReport(*report);
-            delete report;
-            report = next;
+        AcquireSRWLockExclusive(&g_reportLock);
+        UsageReport* report = g_firstWaiting;
+        if (!report) {
+            g_reportThreadRunning = false;
+            ReleaseSRWLockExclusive(&g_reportLock);
+            if (g_usageReportSenderEnding) g_usageReportSenderEnding();
+            return 0;
         }
-        batch = g_waitingReports.exchange(nullptr);
-        if (batch) continue;
-        g_reportThreadRunning.store(false);
-        // A launch between the exchange and the store saw this thread still
-        // running and left its report waiting: take it unless a new thread has.
-        if (!g_waitingReports.load() || g_reportThreadRunning.exchange(true)) return 0;
-        batch = g_waitingReports.exchange(nullptr);
+        g_firstWaiting = report->next;
+        if (!g_firstWaiting) g_lastWaiting = nullptr;
+        ReleaseSRWLockExclusive(&g_reportLock);
+        if (reachable) reachable = SendUsageReport(*report);
+        delete report;
     }
 }
 
@@ -70,18 +66,27 @@ unsigned __stdcall UsagePingThreadProc(void* argument) {
 void StartUsagePing() {
     if (g_authToken.empty()) return;
     auto* report = new UsageReport{GetApiBase() + L"/api/usage", g_authToken};
-    if (g_reportThreadRunning.exchange(true)) {
-        report->next = g_waitingReports.load();
-        while (!g_waitingReports.compare_exchange_weak(report->next, report)) {
+    AcquireSRWLockExclusive(&g_reportLock);
+    if (g_lastWaiting) {
+        g_lastWaiting->next = report;
+    } else {
+        g_firstWaiting = report;
+    }
+    g_lastWaiting = report;
+    const bool senderRunning = g_reportThreadRunning;
+    if (!senderRunning) {
+        // The new thread takes the lock only after this launch lets it go.
+        const uintptr_t thread = _beginthreadex(nullptr, 0, UsagePingThreadProc, nullptr, 0, nullptr);
+        if (thread != 0) {
+            g_reportThreadRunning = true;
+            // Nobody waits for the report or learns its outcome.
+            CloseHandle(reinterpret_cast<HANDLE>(thread));
+        } else {
+            // No sender: the report is lost, and it was the only one waiting.
+            g_firstWaiting = g_lastWaiting = nullptr;
+            delete report;
         }
-        return;
     }
-    const uintptr_t thread = _beginthreadex(nullptr, 0, UsagePingThreadProc, report, 0, nullptr);
-    if (thread == 0) {
-        delete report;
-        g_reportThreadRunning.store(false);
-        return;
-    }
-    // Nobody waits for the report or learns its outcome.
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    ReleaseSRWLockExclusive(&g_reportLock);
+    if (senderRunning && g_usageReportLeftToSender) g_usageReportLeftToSender();
 }

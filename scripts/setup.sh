@@ -14,6 +14,7 @@ packages=(
     wine wine64 xvfb imagemagick
     dpkg-dev xz-utils
     rapidjson-dev
+    openssl  # the tests' https server whose certificate nobody trusts
 )
 
 as_root() {

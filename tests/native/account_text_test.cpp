@@ -111,6 +111,13 @@ TEST(CredentialsProblem, RequiredFields) {
     EXPECT_STREQ(kLoginNeedsText, L"login & password needed");
 }
 
+// A refused service address has a text of its own, apart from the network failures.
+TEST(FailureTexts, TheAddressAndTheNetworkAreToldApart) {
+    EXPECT_STREQ(kSignInNetworkErrorText, L"Network error (offline?)");
+    EXPECT_STREQ(kStatsNetworkErrorText, L"Network error \x2014 are you offline?");
+    EXPECT_STREQ(kServiceNeedsHttpsText, L"The service address (ApiBase) must use https.");
+}
+
 TEST(RequestBodies, MembersInOrderWithoutBlanks) {
     EXPECT_EQ(LoginValue(L"a@b.c", L"bob"), L"bob");
     EXPECT_EQ(LoginValue(L"a@b.c", L""), L"a@b.c");

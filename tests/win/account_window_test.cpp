@@ -215,6 +215,31 @@ TEST_F(AccountWindow, NoServiceIsANetworkError) {
     EXPECT_FALSE(IsSignedIn());
 }
 
+// A service address that the requests refuse is named as the cause, in the
+// sign-in status and in the stats, rather than the network.
+TEST_F(AccountWindow, AnAddressWithoutHttpsIsNamed) {
+    const std::wstring needsHttps = L"The service address (ApiBase) must use https.";
+    WriteApiBase(L"http://192.0.2.1:" + std::to_wstring(server_.Port()));
+    Show([&](HWND window) {
+        EXPECT_EQ(FillAndPress(window, IDC_ACCOUNT_LOGIN, L"", L"bob", L"pw"), needsHttps);
+        EXPECT_EQ(FillAndPress(window, IDC_ACCOUNT_REGISTER, L"a@b.c", L"bob", L"12345678"), needsHttps);
+        Press(window, IDC_ACCOUNT_CLOSE);
+    });
+    EXPECT_FALSE(IsSignedIn());
+
+    ASSERT_TRUE(SaveAccount(L"tok-9", L"bob"));
+    Show([&](HWND window) {
+        const HWND stats = GetDlgItem(window, IDC_ACCOUNT_STATS);
+        EXPECT_EQ(WindowText(stats), needsHttps);
+        SetWindowTextW(stats, L"");
+        Press(window, IDC_ACCOUNT_REFRESH);
+        EXPECT_EQ(WindowText(stats), needsHttps);
+        Press(window, IDC_ACCOUNT_CLOSE);
+    });
+    EXPECT_TRUE(IsSignedIn());
+    EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
 // Escape closes; it used to arrive as the Register command.
 TEST_F(AccountWindow, EscapeClosesWithoutRegistering) {
     server_.Queue(Reply(200, R"({"token":"tok-4"})"));

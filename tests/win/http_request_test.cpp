@@ -2,15 +2,19 @@
 // the exact headers and bodies, statuses passed through, and the bounds on
 // transport, redirects, time and size.
 #include <windows.h>
+#include <winhttp.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "account/account.h"
 #include "account/http_request.h"
 #include "tests/doubles/http_double.h"
+#include "tests/doubles/tls_double.h"
+#include "test_registry.h"
 
 namespace {
 
@@ -261,6 +265,23 @@ TEST_F(HttpRequests, PlainHttpGoesOnlyToThisMachine) {
         {L"127.0.0.1.", false}, {L"example.test", false},
     };
     for (const auto& h : hosts) EXPECT_EQ(IsLoopbackHost(h.host), h.loopback) << h.host;
+
+    // The callers' question: refused for its scheme, not for another fault.
+    const struct {
+        std::wstring url;
+        bool needsHttps;
+    } urls[] = {
+        {L"http://192.0.2.1:" + port + L"/api/me", true},
+        {L"http://127.0.0.1.example.test/api/me", true},
+        {L"ftp://127.0.0.1/api/me", true},
+        {L"https://example.test/api/me", false},
+        {L"https://192.0.2.1:8443/api/me", false},
+        {L"http://localhost:" + port + L"/api/me", false},
+        {L"not a url", true},
+        {L"torvex.example", true},
+        {L"http://" + std::wstring(256, L'h') + L"/api/me", false},
+    };
+    for (const auto& u : urls) EXPECT_EQ(UrlNeedsHttps(u.url), u.needsHttps) << u.url;
 }
 
 TEST_F(HttpRequests, UnusableTokensAndUrlsSendNothing) {
@@ -273,6 +294,58 @@ TEST_F(HttpRequests, UnusableTokensAndUrlsSendNothing) {
     ExpectRefused(L"http://127.0.0.1:" + port + L"/" + std::wstring(1023, L'p'), L"");
     ExpectRefused(L"not a url", L"");
     EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+// GET "/api/me" over https with every certificate error ignored, as the
+// requests must never do: whether this Wine reaches the server over TLS at all.
+bool ReachesIgnoringCertificates(unsigned short port) {
+    const auto close = [](HINTERNET handle) {
+        if (handle) WinHttpCloseHandle(handle);
+    };
+    std::unique_ptr<void, decltype(close)> session(
+        WinHttpOpen(L"Torvex test", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0),
+        close);
+    if (!session || !WinHttpSetTimeouts(session.get(), 10000, 10000, 10000, 10000)) return false;
+    std::unique_ptr<void, decltype(close)> connection(WinHttpConnect(session.get(), L"127.0.0.1", port, 0), close);
+    if (!connection) return false;
+    std::unique_ptr<void, decltype(close)> request(
+        WinHttpOpenRequest(connection.get(), L"GET", L"/api/me", nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                           WINHTTP_FLAG_SECURE),
+        close);
+    DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
+                  SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
+    return request && WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags) &&
+           WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+           WinHttpReceiveResponse(request.get(), nullptr);
+}
+
+// A server whose certificate does not verify (self-signed, made just now)
+// never sees a request: no request line, no token, and the outputs stay as
+// they were. The same server answers a client that ignores certificate
+// errors, so the refusal is the certificate's doing.
+TEST(HttpsRequests, AnUntrustedCertificateGetsNoRequest) {
+    if (!test_registry::RunningUnderWine()) {
+        GTEST_SKIP() << "the https server is Debian's openssl, started through Wine on the Linux side";
+    }
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    {
+        TlsDouble control;
+        ASSERT_TRUE(control.Start(reply)) << control.Log();
+        const bool reached = ReachesIgnoringCertificates(control.Port());
+        const std::string seen = control.Stop();
+        if (!reached) GTEST_SKIP() << "this Wine does no TLS with a local server, even ignoring certificates:\n" << seen;
+        ASSERT_NE(seen.find("GET /api/me HTTP/1.1\r\n"), std::string::npos) << seen;
+    }
+    TlsDouble server;
+    ASSERT_TRUE(server.Start(reply)) << server.Log();
+    DWORD status = 777;
+    std::string body = "untouched";
+    EXPECT_FALSE(HttpGet(server.Url(L"/api/me"), L"secret-token", status, body));
+    EXPECT_EQ(status, 777u);
+    EXPECT_EQ(body, "untouched");
+    const std::string seen = server.Stop();
+    EXPECT_EQ(seen.find("/api/me"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("secret-token"), std::string::npos) << seen;
 }
 
 }  // namespace

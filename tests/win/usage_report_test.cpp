@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "account_test_hooks.h"
 #include "account_test_support.h"
 #include "console/console_state.h"
 #include "console_test_support.h"
@@ -17,10 +19,22 @@ using namespace account_test;
 
 namespace {
 
+// An answer that arrives one byte at a time, each after a pause.
+HttpDoubleReply SlowReply(unsigned pauseMs) {
+    HttpDoubleReply reply = Reply(200, "{}");
+    reply.pieceSize = 1;
+    reply.pauseMs = pauseMs;
+    return reply;
+}
+
 class UsageReport : public testing::Test {
 protected:
     void SetUp() override { ResetAccount(); }
-    void TearDown() override { ResetAccount(); }
+    void TearDown() override {
+        g_usageReportLeftToSender = nullptr;
+        g_usageReportSenderEnding = nullptr;
+        ResetAccount();
+    }
 };
 
 TEST_F(UsageReport, SignedOutSendsNothing) {
@@ -48,10 +62,7 @@ TEST_F(UsageReport, OnePostWithTheTokenItStartedWith) {
 // each with its own token.
 TEST_F(UsageReport, ReportsWaitingForASlowAnswerAreAllSent) {
     SignedInService service;
-    HttpDoubleReply slow = Reply(200, "{}");
-    slow.pieceSize = 1;
-    slow.pauseMs = 400;
-    service.server.Queue(slow);
+    service.server.Queue(SlowReply(400));
     StartUsagePing();
     ASSERT_TRUE(service.server.WaitForRequests(1, 10000));
     ASSERT_TRUE(SaveAccount(L"second-token", L"bob"));
@@ -63,6 +74,56 @@ TEST_F(UsageReport, ReportsWaitingForASlowAnswerAreAllSent) {
     EXPECT_EQ(requests[0].Header("Authorization"), "Bearer test-token");
     EXPECT_EQ(requests[1].Header("Authorization"), "Bearer second-token");
     EXPECT_EQ(requests[2].Header("Authorization"), "Bearer third-token");
+}
+
+// Holds each launch that leaves its report to a running sender until every
+// sender started so far has ended: the latest moment a sender can still take
+// the report. A report left behind then has no thread to send it.
+struct HeldHandOff {
+    static inline std::atomic<int> sendersStarted{0};
+    static inline std::atomic<int> sendersEnded{0};
+    static inline std::atomic<int> launchesHeld{0};
+    static inline std::atomic<bool> waitTimedOut{false};
+
+    static void Install() {
+        sendersStarted = sendersEnded = launchesHeld = 0;
+        waitTimedOut = false;
+        g_usageReportSenderEnding = [] { ++sendersEnded; };
+        g_usageReportLeftToSender = [] {
+            ++launchesHeld;
+            const ULONGLONG deadline = GetTickCount64() + 10000;
+            while (sendersEnded < sendersStarted) {
+                if (GetTickCount64() > deadline) {
+                    waitTimedOut = true;
+                    return;
+                }
+                Sleep(5);
+            }
+        };
+    }
+    static void Launch() {
+        const int held = launchesHeld;
+        StartUsagePing();
+        if (launchesHeld == held) ++sendersStarted;
+    }
+};
+
+TEST_F(UsageReport, NoLaunchIsLeftWithoutASender) {
+    SignedInService service;
+    service.server.SetDefaultReply(SlowReply(50));
+    HeldHandOff::Install();
+    constexpr size_t kLaunches = 8;
+    for (size_t i = 0; i < kLaunches; ++i) {
+        ASSERT_TRUE(SaveAccount(L"token-" + std::to_wstring(i), L"bob"));
+        HeldHandOff::Launch();
+    }
+    EXPECT_GT(HeldHandOff::launchesHeld, 0);
+    EXPECT_FALSE(HeldHandOff::waitTimedOut);
+    EXPECT_EQ(service.UsageReports(kLaunches), kLaunches);
+    const std::vector<HttpDoubleRequest> requests = service.server.Requests();
+    for (size_t i = 0; i < std::min(kLaunches, requests.size()); ++i) {
+        EXPECT_EQ(requests[i].Header("Authorization"), "Bearer token-" + std::to_string(i)) << i;
+    }
 }
 
 // A service that takes each connection, reads it, and after a while closes it
