@@ -245,7 +245,8 @@ TEST_F(EditorSaveFailureTest, AReplaceThatStopsHalfWayLosesNoText)
         if (c.saved) {
             EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   main.cpp");
         } else if (c.keptCopy) {
-            EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed; text kept in " + kept + L")");
+            EXPECT_EQ(EditorHeaderText(),
+                      L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed; text kept in " + kept + L")");
         } else {
             EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed)");
         }
