@@ -66,7 +66,9 @@ void StopPseudoConsole(TerminalSession* session);
 // drains what the shell left and reports the end of the output.
 void ClosePseudoConsoleEnds(TerminalSession* session);
 
-void WriteShellInput(TerminalSession* session, const char* bytes, size_t count);
+// The one way input reaches the shell. True when every byte was written to a
+// running shell; false when the shell has ended or the write failed.
+bool WriteShellInput(TerminalSession* session, const char* bytes, size_t count);
 
 void PaintTerminal(TerminalSession* session, HDC target);
 void ResizeTerminal(TerminalSession* session);

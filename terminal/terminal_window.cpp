@@ -143,12 +143,13 @@ TerminalSession* TerminalFromWindow(HWND window)
     return reinterpret_cast<TerminalSession*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-void WriteShellInput(TerminalSession* session, const char* bytes, size_t count)
+bool WriteShellInput(TerminalSession* session, const char* bytes, size_t count)
 {
     session->scrollOffset = 0;
-    if (!session->inputWrite || session->exited || count == 0) return;
+    if (!session->inputWrite || session->exited) return false;
+    if (count == 0) return true;
     DWORD written = 0;
-    WriteFile(session->inputWrite, bytes, static_cast<DWORD>(count), &written, nullptr);
+    return WriteFile(session->inputWrite, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count;
 }
 
 HWND CreateTerminal(HINSTANCE instance, HWND parent, int childId, const std::wstring& folder,
@@ -188,13 +189,14 @@ HWND CreateTerminal(HINSTANCE instance, HWND parent, int childId, const std::wst
     return window;
 }
 
-void TerminalSendLine(HWND terminal, const std::wstring& text)
+bool TerminalSendLine(HWND terminal, const std::wstring& text)
 {
     TerminalSession* session = TerminalFromWindow(terminal);
-    if (!session) return;
+    if (!session) return false;
     const std::string bytes = WideToUtf8(text + L'\r');
-    WriteShellInput(session, bytes.data(), bytes.size());
+    const bool sent = WriteShellInput(session, bytes.data(), bytes.size());
     SetFocus(terminal);
+    return sent;
 }
 
 bool IsTerminalBusy(HWND terminal)

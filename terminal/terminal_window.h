@@ -14,7 +14,8 @@ HWND CreateTerminal(HINSTANCE instance, HWND parent, int childId, const std::wst
                     const std::wstring& command);
 
 // Types `text` and a carriage return into the shell and focuses the terminal.
-void TerminalSendLine(HWND terminal, const std::wstring& text);
+// True only when all of it was written to a running shell.
+bool TerminalSendLine(HWND terminal, const std::wstring& text);
 
 // True while output arrived within the last 600 ms and the shell has not exited.
 bool IsTerminalBusy(HWND terminal);

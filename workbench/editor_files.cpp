@@ -53,6 +53,9 @@ HANDLE CreateSiblingTempFile(const std::wstring& path, std::wstring& tempPath)
 
 }  // namespace
 
+// The replace step of a save; the tests put a stand-in here that fails half-way.
+BOOL(WINAPI* g_replaceFileStep)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) = ReplaceFileW;
+
 std::string ReadWholeFile(const std::wstring& path, bool& loaded, bool& tooLarge, EditorFileInfo* info)
 {
     loaded = false;
@@ -100,8 +103,10 @@ FileStamp QueryFileStamp(const std::wstring& path)
     return {true, size, FileTimeValue(data.ftLastWriteTime)};
 }
 
-bool WriteFileReplacing(const std::wstring& path, std::string_view prefix, std::string_view body)
+bool WriteFileReplacing(const std::wstring& path, std::string_view prefix, std::string_view body,
+                        std::wstring* keptCopy)
 {
+    if (keptCopy) keptCopy->clear();
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool targetExists = attributes != INVALID_FILE_ATTRIBUTES;
     if (targetExists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
@@ -109,18 +114,34 @@ bool WriteFileReplacing(const std::wstring& path, std::string_view prefix, std::
     std::wstring tempPath;
     HANDLE temp = CreateSiblingTempFile(path, tempPath);
     if (temp == INVALID_HANDLE_VALUE) return false;
-    bool ok = WriteAll(temp, prefix) && WriteAll(temp, body) && FlushFileBuffers(temp);
-    ok = CloseHandle(temp) && ok;
-
-    if (ok && targetExists) {
-        // Keeps the original's attributes, security and creation time.
-        ok = ReplaceFileW(path.c_str(), tempPath.c_str(), nullptr,
-                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
-    } else if (ok) {
-        // The file was deleted since it was read: put the text back under its name.
-        ok = MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+    bool written = WriteAll(temp, prefix) && WriteAll(temp, body) && FlushFileBuffers(temp);
+    written = CloseHandle(temp) && written;
+    if (!written) {
+        DeleteFileW(tempPath.c_str());
+        return false;
     }
-    // After this one failure the new bytes exist only in the temporary file: keep it.
-    if (!ok && GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) DeleteFileW(tempPath.c_str());
-    return ok;
+
+    if (!targetExists) {
+        // The file was deleted since it was read: put the text back under its name.
+        if (MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+        DeleteFileW(tempPath.c_str());
+        return false;
+    }
+    // Keeps the original's attributes, security and creation time.
+    if (g_replaceFileStep(path.c_str(), tempPath.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
+        return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // Nothing was replaced: the old file is whole.
+        DeleteFileW(tempPath.c_str());
+        return false;
+    }
+    // The replace stopped half-way: the old file may be gone or renamed, and the
+    // new bytes are only in the temporary file. One plain move may still finish
+    // it; if not, the temporary file is the only copy and stays.
+    if (MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (keptCopy) *keptCopy = tempPath;
+    return false;
 }

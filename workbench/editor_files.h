@@ -27,6 +27,10 @@ std::string ReadWholeFile(const std::wstring& path, bool& loaded, bool& tooLarge
 FileStamp QueryFileStamp(const std::wstring& path);
 
 // Writes prefix then body to a new file in the same folder, flushes it and puts
-// it in place of path in one step. On any failure path keeps its old bytes.
-// A read-only target is refused, as Windows refuses to replace it.
-bool WriteFileReplacing(const std::wstring& path, std::string_view prefix, std::string_view body);
+// it in place of path in one step. A read-only target is refused, as Windows
+// refuses to replace it. On failure path keeps its old bytes and nothing is
+// left behind, except when the replace stopped half-way and a plain move of the
+// new bytes failed too: then the old bytes may be gone, and the temporary file,
+// the one copy of the new bytes, is kept and its path goes to keptCopy.
+bool WriteFileReplacing(const std::wstring& path, std::string_view prefix, std::string_view body,
+                        std::wstring* keptCopy = nullptr);

@@ -28,7 +28,10 @@ constexpr const char kTooLargeText[] = "(file too large to open)";
 // What was read with the bound file: saved back with it, compared before a save.
 bool g_openFileHadBom = false;
 FileStamp g_openFileStamp;
-bool g_editorSaveFailed = false;
+// What the header adds about the bound file: a failed save or reload, and the
+// temporary file that holds the text after a save that stopped half-way.
+EditorFileNote g_editorNote = EditorFileNote::None;
+std::wstring g_editorKeptCopy;
 
 std::wstring Quoted(std::wstring_view path) { return L"\"" + std::wstring(FileNameOfPath(path)) + L"\""; }
 
@@ -74,8 +77,15 @@ void FinishLoad(const std::wstring& path)
     Sci::SetSavePoint(g_editorWnd);
 }
 
+void ClearEditorNotes()
+{
+    g_editorNote = EditorFileNote::None;
+    g_editorKeptCopy.clear();
+}
+
 // Reads the bound file again after the user chose the disk's version. A file
-// that cannot be read leaves the editor and its text as they are.
+// that cannot be read leaves the editor, its text and its unsaved marker as
+// they are, and the header says that the reload failed.
 void ReloadOpenFile()
 {
     const std::wstring path = g_openFilePath;
@@ -83,11 +93,15 @@ void ReloadOpenFile()
     bool tooLarge = false;
     EditorFileInfo info;
     const std::string data = ReadWholeFile(path, loaded, tooLarge, &info);
-    if (!loaded || !SetEditorBytes(data)) return;
+    if (!loaded || !SetEditorBytes(data)) {
+        g_editorNote = EditorFileNote::ReloadFailed;
+        ShowEditorState();
+        return;
+    }
     FinishLoad(path);
     g_openFileHadBom = info.hadBom;
     g_openFileStamp = info.stamp;
-    g_editorSaveFailed = false;
+    ClearEditorNotes();
     g_editorDirty = false;
     ShowEditorState();
 }
@@ -176,7 +190,7 @@ void OpenFileInEditor(const std::wstring& path)
     g_openFilePath = loaded ? path : std::wstring();
     g_openFileHadBom = loaded && info.hadBom;
     g_openFileStamp = loaded ? info.stamp : FileStamp{};
-    g_editorSaveFailed = false;
+    ClearEditorNotes();
     g_editorDirty = false;
     ShowEditorState();
 }
@@ -199,14 +213,23 @@ void SaveOpenFile()
     const intptr_t length = Sci::GetLength(g_editorWnd);
     const char* text = length > 0 ? Sci::GetCharacterPointer(g_editorWnd) : "";
     const std::string_view prefix = g_openFileHadBom ? kUtf8Bom : std::string_view();
-    const bool saved =
-        text && WriteFileReplacing(g_openFilePath, prefix, std::string_view(text, static_cast<size_t>(length)));
+    std::wstring keptCopy;
+    const bool saved = text && WriteFileReplacing(g_openFilePath, prefix,
+                                                  std::string_view(text, static_cast<size_t>(length)), &keptCopy);
     if (saved) {
         Sci::SetSavePoint(g_editorWnd);
         g_openFileStamp = QueryFileStamp(g_openFilePath);
         g_editorDirty = false;
+        ClearEditorNotes();
+    } else {
+        g_editorNote = EditorFileNote::SaveFailed;
+        if (!keptCopy.empty()) {
+            // The text is on disk only under the temporary name; the file's own
+            // state is this save's doing, which the next save need not ask about.
+            g_editorKeptCopy = keptCopy;
+            g_openFileStamp = QueryFileStamp(g_openFilePath);
+        }
     }
-    g_editorSaveFailed = !saved;
     ShowEditorState();
 }
 
@@ -261,9 +284,12 @@ void FindNext(const std::wstring& text)
     Sci::ScrollCaret(e);
 }
 
-bool EditorSaveFailed() { return g_editorSaveFailed; }
+bool EditorSaveFailed() { return g_editorNote == EditorFileNote::SaveFailed; }
 
-std::wstring EditorHeaderText() { return EditorHeaderTextFor(g_openFilePath, g_editorDirty, g_editorSaveFailed); }
+std::wstring EditorHeaderText()
+{
+    return EditorHeaderTextFor(g_openFilePath, g_editorDirty, g_editorNote, g_editorKeptCopy);
+}
 
 LRESULT CALLBACK EditorWndProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR subclassId, DWORD_PTR)

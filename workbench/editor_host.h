@@ -26,8 +26,8 @@ void FindNext(const std::wstring& text);
 // True after the last save of the bound file failed, until a save succeeds or
 // another file opens.
 bool EditorSaveFailed();
-// The header line: "⚙ WORKBENCH", the open file's name, the unsaved marker and a
-// failed save.
+// The header line: "⚙ WORKBENCH", the open file's name, the unsaved marker, a
+// failed save or reload, and where a save that stopped half-way left the text.
 std::wstring EditorHeaderText();
 
 LRESULT CALLBACK EditorWndProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,

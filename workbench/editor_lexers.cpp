@@ -160,13 +160,23 @@ const LexerSpec* FindLexerForFile(std::wstring_view path)
     return nullptr;
 }
 
-std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, bool saveFailed)
+std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, EditorFileNote note,
+                                 std::wstring_view keptCopyPath)
 {
     std::wstring text = L"\u2699 WORKBENCH";
     if (openPath.empty()) return text;
     text += L"   ";
     text += FileNameOfPath(openPath);
     if (dirty) text += L"  \u25CF";
-    if (saveFailed) text += L"  (save failed)";
+    std::wstring remark;
+    if (note == EditorFileNote::SaveFailed) remark = L"save failed";
+    if (note == EditorFileNote::ReloadFailed) remark = L"reload failed";
+    if (!keptCopyPath.empty()) {
+        // The copy lies beside the file: its name is enough to find it.
+        if (!remark.empty()) remark += L"; ";
+        remark += L"text kept in ";
+        remark += FileNameOfPath(keptCopyPath);
+    }
+    if (!remark.empty()) text += L"  (" + remark + L")";
     return text;
 }

@@ -36,6 +36,11 @@ std::wstring GetLowerExtension(std::wstring_view path);
 // The row that colours this file, or null when none does.
 const LexerSpec* FindLexerForFile(std::wstring_view path);
 
+// What the header notes about the bound file's last save or reload.
+enum class EditorFileNote { None, SaveFailed, ReloadFailed };
+
 // The Workbench header: "⚙ WORKBENCH", then the open file's name, the unsaved
-// marker and a note when the last save failed.
-std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, bool saveFailed);
+// marker, a note when the last save or reload failed, and the name of the
+// file that holds the text when a save left it there.
+std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, EditorFileNote note,
+                                 std::wstring_view keptCopyPath = {});

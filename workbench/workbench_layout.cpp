@@ -109,10 +109,10 @@ LRESULT CALLBACK ChatInputWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM
                                   DWORD_PTR) {
     if (message == WM_KEYDOWN && wParam == VK_RETURN) {
         const std::wstring text = GetWindowString(edit);
-        if (!text.empty() && g_activeTab >= 0 && g_activeTab < static_cast<int>(g_tabs.size())) {
-            TerminalSendLine(g_tabs[static_cast<size_t>(g_activeTab)].terminal, text);
+        // A message that no running shell took stays in the line.
+        if (!text.empty() && g_activeTab >= 0 && g_activeTab < static_cast<int>(g_tabs.size()) &&
+            TerminalSendLine(g_tabs[static_cast<size_t>(g_activeTab)].terminal, text))
             SetWindowTextW(edit, L"");
-        }
         return 0;
     }
     if (message == WM_CHAR && wParam == '\r') return 0;

@@ -35,7 +35,8 @@ enum WorkbenchSubclassId : UINT_PTR {
 
 constexpr UINT_PTR WB_TIMER = 1;
 constexpr UINT kWorkbenchTimerMs = 80;
-// Posted by the directory watcher with a heap ChangeNotice in lParam.
+// Posted by the directory watcher: wParam its serial, lParam a heap
+// ChangeNoticeBatch that the Workbench frees (see HandleFsChange).
 constexpr UINT WM_WB_FS_CHANGE = WM_APP + 21;
 
 constexpr const wchar_t* kWorkbenchClassName = L"TorvexWorkbench";

@@ -186,8 +186,8 @@ void OnTabStripDoubleClick(POINT p) {
     g_renameTab = index;
     const RECT& r = g_tabRects[static_cast<size_t>(index)];
     g_renameEdit = CreateWindowExW(0, L"EDIT", g_tabs[static_cast<size_t>(index)].label.c_str(),
-                                   WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r.left + 2, r.top + 2,
-                                   r.right - r.left - 4, r.bottom - r.top - 4, g_workbenchWnd, nullptr,
+                                   WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r.left + WbDip(2), r.top + WbDip(2),
+                                   r.right - r.left - WbDip(4), r.bottom - r.top - WbDip(4), g_workbenchWnd, nullptr,
                                    g_workbenchHinstance, nullptr);
     if (!g_renameEdit) {
         g_renameTab = -1;

@@ -183,6 +183,29 @@ void PaintWorkbench(HWND window) {
     EndPaint(window, &paint);
 }
 
+// The child that had the keyboard focus when the Workbench was last deactivated.
+HWND g_focusBeforeDeactivation = nullptr;
+
+// As a dialog box does: the focus goes back to where the user left it, not to
+// the frame, which takes no keys of its own.
+void OnWorkbenchActivate(HWND window, WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        g_focusBeforeDeactivation = focus && IsChild(window, focus) ? focus : nullptr;
+        return;
+    }
+    if (HIWORD(wParam)) return;  // minimised: nothing takes keys
+    HWND target = g_focusBeforeDeactivation;
+    g_focusBeforeDeactivation = nullptr;
+    // A child that went meanwhile (a rename box ends when it loses the focus).
+    if (!target || !IsChild(window, target) || !IsWindowVisible(target)) {
+        target = g_activeTab >= 0 && g_activeTab < static_cast<int>(g_tabs.size())
+                     ? g_tabs[static_cast<size_t>(g_activeTab)].terminal
+                     : nullptr;
+    }
+    SetFocus(target ? target : window);
+}
+
 void OnWorkbenchTimer(HWND window) {
     ++g_animTick;
     if (!g_tabs.empty()) {
@@ -263,13 +286,19 @@ LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_SIZE:
         LayoutWorkbench();
+        // The header, bands, tab strip and panel all move or stretch with the size.
+        InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_PAINT:
         PaintWorkbench(window);
         return 0;
     case WM_SETCURSOR:
-        if (SetSplitterCursor()) return TRUE;
+        // Over a child's edge a press reaches the child and starts no drag.
+        if (reinterpret_cast<HWND>(wParam) == window && SetSplitterCursor()) return TRUE;
         break;
+    case WM_ACTIVATE:
+        OnWorkbenchActivate(window, wParam);
+        return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->idFrom == IDC_WB_TREE) return HandleTreeNotify(header);

@@ -116,14 +116,37 @@ namespace {
 
 TEST(EditorHeader, NameMarkerAndFailedSave)
 {
-    EXPECT_EQ(EditorHeaderTextFor(L"", true, true), L"\u2699 WORKBENCH");
-    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", false, false), L"\u2699 WORKBENCH   main.cpp");
-    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", true, false),
+    using Note = EditorFileNote;
+    EXPECT_EQ(EditorHeaderTextFor(L"", true, Note::SaveFailed), L"\u2699 WORKBENCH");
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", false, Note::None), L"\u2699 WORKBENCH   main.cpp");
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", true, Note::None),
               L"\u2699 WORKBENCH   main.cpp  \u25CF");
-    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", true, true),
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", true, Note::SaveFailed),
               L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed)");
-    EXPECT_EQ(EditorHeaderTextFor(L"plain", false, false), L"\u2699 WORKBENCH   plain");
-    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\", false, false), L"\u2699 WORKBENCH   ");
+    EXPECT_EQ(EditorHeaderTextFor(L"plain", false, Note::None), L"\u2699 WORKBENCH   plain");
+    EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\", false, Note::None), L"\u2699 WORKBENCH   ");
+}
+
+// A failed reload, and the file that holds the text after a save that stopped half-way.
+TEST(EditorHeader, FailedReloadAndKeptCopy)
+{
+    using Note = EditorFileNote;
+    const struct {
+        Note note;
+        const wchar_t* kept;
+        const wchar_t* header;
+    } cases[] = {
+        {Note::ReloadFailed, L"", L"\u2699 WORKBENCH   main.cpp  \u25CF  (reload failed)"},
+        {Note::SaveFailed, L"C:\\src\\main.cpp.0a1b2c3d.tvx-save",
+         L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed; text kept in main.cpp.0a1b2c3d.tvx-save)"},
+        {Note::None, L"C:/src/main.cpp.0a1b2c3d.tvx-save",
+         L"\u2699 WORKBENCH   main.cpp  \u25CF  (text kept in main.cpp.0a1b2c3d.tvx-save)"},
+        {Note::ReloadFailed, L"C:\\src\\main.cpp.1.tvx-save",
+         L"\u2699 WORKBENCH   main.cpp  \u25CF  (reload failed; text kept in main.cpp.1.tvx-save)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EditorHeaderTextFor(L"C:\\src\\main.cpp", true, c.note, c.kept), c.header);
+    // With no file bound there is nothing to note.
+    EXPECT_EQ(EditorHeaderTextFor(L"", true, Note::ReloadFailed, L"C:\\x.tvx-save"), L"\u2699 WORKBENCH");
 }
 
 TEST(EditorHeader, FileNameAfterEitherSeparator) {
@@ -140,7 +163,7 @@ TEST(EditorHeader, FileNameAfterEitherSeparator) {
         {L"notes.txt", false, L"\x2699 WORKBENCH   notes.txt"},
         {L"C:\\src\\", false, L"\x2699 WORKBENCH   "},
     };
-    for (const auto& c : cases) EXPECT_EQ(EditorHeaderTextFor(c.path, c.dirty, false), c.header);
+    for (const auto& c : cases) EXPECT_EQ(EditorHeaderTextFor(c.path, c.dirty, EditorFileNote::None), c.header);
 }
 
 }  // namespace

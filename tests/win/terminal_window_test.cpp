@@ -384,6 +384,27 @@ TEST_F(TerminalWindowTest, SendLineOnExitedTerminalWritesNothingButFocuses)
     DestroyWindow(terminal);
 }
 
+// The chat line empties only when the shell took the line, so the send tells:
+// all of it written to a running shell, or not.
+TEST_F(TerminalWindowTest, SendLineSaysWhetherARunningShellTookAllOfIt)
+{
+    HWND terminal = StartReady();
+    {
+        InputCapture capture(terminal);
+        EXPECT_TRUE(TerminalSendLine(terminal, L"dir"));
+        EXPECT_EQ(capture.Take(), "dir\r");
+        // A write that fails: nothing reads the pipe any more.
+        CloseHandle(capture.read);
+        capture.read = nullptr;
+        EXPECT_FALSE(TerminalSendLine(terminal, L"dir"));
+    }
+    EXPECT_FALSE(TerminalSendLine(host, L"dir"));  // a window without a terminal
+    TerminalSendLine(terminal, L"exit");
+    ASSERT_TRUE(PumpUntil([&] { return TerminalFromWindow(terminal)->exited; }));
+    EXPECT_FALSE(TerminalSendLine(terminal, L"dir"));
+    DestroyWindow(terminal);
+}
+
 TEST_F(TerminalWindowTest, OperationsOnAWindowWithoutRecordDoNothing)
 {
     HWND terminal = StartReady();

@@ -1,0 +1,318 @@
+// Saves and reloads that fail part of the way, with a real Scintilla window:
+// a replace that stops half-way loses no text, and a reload that cannot read
+// the file says so and keeps the editor's text.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <Scintilla.h>
+
+#include "tests/win/editor_test_hooks.h"
+#include "tests/win/host_window.h"
+#include "tests/win/pump.h"
+#include "tests/win/tree_test_support.h"
+#include "workbench/editor_host.h"
+#include "workbench/editor_scintilla.h"
+#include "workbench/workbench_state.h"
+
+namespace {
+
+std::string ReadBytes(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::vector<std::wstring> FolderEntries(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+// Opens path for writing and shares it with no one, as another program that
+// holds the file does.
+HANDLE HoldFile(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// The name the header gives for the file that holds the text, or empty.
+std::wstring KeptNameInHeader()
+{
+    const std::wstring header = EditorHeaderText();
+    const std::wstring lead = L"text kept in ";
+    const size_t at = header.find(lead);
+    if (at == std::wstring::npos) return {};
+    const size_t end = header.find(L')', at);
+    return header.substr(at + lead.size(), end - at - lead.size());
+}
+
+// ---- the replace step's stand-in ----
+
+// What the replace did to the original before it failed.
+enum class Original { Untouched, Deleted, Held, DeletedThenHeldAnew };
+
+struct ReplaceFailure {
+    DWORD error;
+    Original original;
+};
+ReplaceFailure g_failure{};
+HANDLE g_held = INVALID_HANDLE_VALUE;
+
+BOOL WINAPI FailingReplace(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID)
+{
+    switch (g_failure.original) {
+    case Original::Untouched:
+        break;
+    case Original::Deleted:
+        DeleteFileW(replaced);
+        break;
+    case Original::Held:
+        g_held = HoldFile(replaced);
+        break;
+    case Original::DeletedThenHeldAnew:
+        // Someone else puts a file of their own under the freed name and keeps it open.
+        DeleteFileW(replaced);
+        g_held = HoldFile(replaced);
+        break;
+    }
+    SetLastError(g_failure.error);
+    return FALSE;
+}
+
+void ReleaseHeld()
+{
+    if (g_held != INVALID_HANDLE_VALUE) CloseHandle(g_held);
+    g_held = INVALID_HANDLE_VALUE;
+}
+
+// ---- the question seam ----
+
+std::vector<std::wstring> g_questions;
+std::deque<int> g_answers;
+
+int WINAPI ScriptedMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_questions.push_back(text);
+    if (g_answers.empty()) return IDCANCEL;
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+// ---- an editor hosted in a window of the test's own ----
+
+LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY) {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == IDC_WB_EDITOR) HandleEditorNotify(header);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class EditorSaveFailureTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        Scintilla_RegisterClasses(instance);
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        folder_ = std::wstring(base) + L"torvex-save-failure-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        host_ = CreateTestHostWindow(L"TorvexSaveFailureHost", L"host", WS_OVERLAPPEDWINDOW, 900, 600, HostWndProc);
+        g_workbenchWnd = host_;
+        g_workbenchDpi = 96;
+        g_editorDirty = false;
+        g_editorWnd = CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VISIBLE, 0, 0, 880, 500, host_,
+                                      reinterpret_cast<HMENU>(IDC_WB_EDITOR), instance, nullptr);
+        ApplyBaseEditorStyle();
+        g_questions.clear();
+        g_answers.clear();
+        g_editorMessageBox = ScriptedMessageBox;
+    }
+
+    void TearDown() override
+    {
+        ReleaseHeld();
+        g_replaceFileStep = ReplaceFileW;
+        g_editorMessageBox = MessageBoxW;
+        g_editorDirty = false;
+        DestroyWindow(host_);
+        PumpFor(20);
+        g_workbenchWnd = nullptr;
+        g_editorWnd = nullptr;
+        RemoveTree(folder_);
+    }
+
+    std::wstring File(const wchar_t* name) const { return folder_ + L"\\" + name; }
+
+    std::string EditorBytes() const
+    {
+        const intptr_t length = Sci::GetLength(g_editorWnd);
+        return length ? std::string(Sci::GetCharacterPointer(g_editorWnd), static_cast<size_t>(length))
+                      : std::string();
+    }
+
+    void Type(const char* text) { Sci::ReplaceSel(g_editorWnd, text); }
+
+    std::wstring folder_;
+    HWND host_ = nullptr;
+};
+
+// ReplaceFileW fails half-way in three ways. 1175: nothing was replaced.
+// 1176 without a backup name: the original is gone and the new bytes are only
+// in the temporary file. 1177: the original was moved aside and the temporary
+// file was not moved in. Whatever happens next, the new text is on disk under
+// the file's name or under the name the header shows, or the save failed and
+// the old file is whole; nothing else is left behind.
+TEST_F(EditorSaveFailureTest, AReplaceThatStopsHalfWayLosesNoText)
+{
+    const struct {
+        const char* label;
+        ReplaceFailure failure;
+        bool saved;     // the new text is under the file's name
+        bool keptCopy;  // the new text is under the name the header shows
+    } cases[] = {
+        {"1175", {ERROR_UNABLE_TO_REMOVE_REPLACED, Original::Untouched}, false, false},
+        {"1176", {ERROR_UNABLE_TO_MOVE_REPLACEMENT, Original::Deleted}, true, false},
+        {"1177", {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Original::Untouched}, true, false},
+        {"1176, name taken", {ERROR_UNABLE_TO_MOVE_REPLACEMENT, Original::DeletedThenHeldAnew}, false, true},
+        {"1177, original held", {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Original::Held}, false, true},
+    };
+    const std::wstring path = File(L"main.cpp");
+    const std::string typed = "new old text\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RemoveTree(folder_);
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        WriteBytes(path, "old text\n");
+        g_answers = {IDNO};  // drops what the last case left unsaved
+        OpenFileInEditor(path);
+        g_answers.clear();
+        Type("new ");
+        ASSERT_EQ(EditorBytes(), typed);
+
+        g_failure = c.failure;
+        g_replaceFileStep = FailingReplace;
+        SaveOpenFile();
+        g_replaceFileStep = ReplaceFileW;
+
+        const std::wstring kept = KeptNameInHeader();
+        EXPECT_EQ(ReadBytes(path) == typed, c.saved) << ReadBytes(path);
+        EXPECT_EQ(!kept.empty(), c.keptCopy);
+        if (!kept.empty()) {
+            EXPECT_EQ(ReadBytes(File(kept.c_str())), typed);
+        }
+        EXPECT_EQ(g_editorDirty, !c.saved);
+        EXPECT_EQ(EditorBytes(), typed);
+        if (!c.saved && !c.keptCopy) {
+            EXPECT_EQ(ReadBytes(path), "old text\n");
+        }
+
+        // Only the file itself and the one copy the header names are there.
+        std::vector<std::wstring> expected = {L"main.cpp"};
+        if (!kept.empty()) expected.push_back(kept);
+        std::vector<std::wstring> entries = FolderEntries(folder_);
+        std::sort(entries.begin(), entries.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entries, expected);
+
+        if (c.saved) {
+            EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   main.cpp");
+        } else if (c.keptCopy) {
+            EXPECT_EQ(EditorHeaderText(),
+                      L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed; text kept in " + kept + L")");
+        } else {
+            EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   main.cpp  \u25CF  (save failed)");
+        }
+
+        // Once the file is free again, the next save puts the text in place,
+        // without a question about a change that this save made itself.
+        ReleaseHeld();
+        g_questions.clear();
+        SaveOpenFile();
+        EXPECT_TRUE(g_questions.empty());
+        EXPECT_EQ(ReadBytes(path), typed);
+        EXPECT_FALSE(g_editorDirty);
+        EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   main.cpp");
+    }
+}
+
+// "No" in the changed-on-disk question reloads the file; when it cannot be
+// read, the header says so and the editor keeps its text and its marker.
+TEST_F(EditorSaveFailureTest, AFailedReloadSaysSoAndKeepsTheText)
+{
+    enum class Change { TooLarge, Held, Deleted };
+    const struct {
+        const char* label;
+        Change change;
+    } cases[] = {{"over 16 MiB", Change::TooLarge}, {"held by another program", Change::Held},
+                 {"deleted", Change::Deleted}};
+    const std::wstring path = File(L"agent.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ReleaseHeld();
+        WriteBytes(path, "original\n");
+        g_answers = {IDNO};  // drops the last case's text
+        OpenFileInEditor(path);
+        g_answers.clear();
+        Type("mine ");
+        switch (c.change) {
+        case Change::TooLarge:
+            WriteBytes(path, std::string(16777217, 'a'));
+            break;
+        case Change::Held:
+            WriteBytes(path, "agent wrote\n");
+            g_held = HoldFile(path);
+            ASSERT_NE(g_held, INVALID_HANDLE_VALUE);
+            break;
+        case Change::Deleted:
+            DeleteFileW(path.c_str());
+            break;
+        }
+        g_questions.clear();
+        g_answers = {IDNO};
+        SaveOpenFile();
+        ASSERT_EQ(g_questions.size(), 1u);
+        EXPECT_EQ(EditorBytes(), "mine original\n");
+        EXPECT_TRUE(g_editorDirty);
+        EXPECT_TRUE(Sci::GetModify(g_editorWnd));
+        EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   agent.txt  \u25CF  (reload failed)");
+    }
+    ReleaseHeld();
+
+    // A reload that works clears the note.
+    WriteBytes(path, "agent wrote\n");
+    g_answers = {IDNO};
+    SaveOpenFile();
+    EXPECT_EQ(EditorBytes(), "agent wrote\n");
+    EXPECT_FALSE(g_editorDirty);
+    EXPECT_EQ(EditorHeaderText(), L"\u2699 WORKBENCH   agent.txt");
+}
+
+}  // namespace
