@@ -8,6 +8,7 @@
 #include <Lexilla.h>
 
 #include <string_view>
+#include <vector>
 
 #include "common/theme.h"
 #include "common/utf8.h"
@@ -32,9 +33,36 @@ bool g_editorSaveFailed = false;
 
 std::wstring Quoted(std::wstring_view path) { return L"\"" + std::wstring(FileNameOfPath(path)) + L"\""; }
 
+// The windows a question took out of the user's reach, to be given back.
+struct HeldWindows {
+    HWND owner;
+    std::vector<HWND> disabled;
+};
+
+// Hidden windows take no input; the thread's IME windows are among them.
+BOOL CALLBACK HoldWindow(HWND window, LPARAM param)
+{
+    auto* held = reinterpret_cast<HeldWindows*>(param);
+    if (window != held->owner && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        held->disabled.push_back(window);
+    }
+    return TRUE;
+}
+
+// Every question of the program goes through here. The message box disables
+// only its owner; the console, the Workbench and the account window each act on
+// the editor, so all of them wait for the answer, and each gets back the
+// enabled state it had (an open account window keeps the console disabled).
 int Ask(HWND owner, const std::wstring& text, UINT buttons)
 {
-    return g_editorMessageBox(owner, text.c_str(), kQuestionCaption, buttons | MB_ICONWARNING);
+    HeldWindows held{owner, {}};
+    EnumThreadWindows(GetCurrentThreadId(), HoldWindow, reinterpret_cast<LPARAM>(&held));
+    const int answer = g_editorMessageBox(owner, text.c_str(), kQuestionCaption, buttons | MB_ICONWARNING);
+    for (HWND window : held.disabled) {
+        if (IsWindow(window)) EnableWindow(window, TRUE);
+    }
+    return answer;
 }
 
 void ShowEditorState()
