@@ -30,6 +30,8 @@ constexpr const char kTooLargeText[] = "(file too large to open)";
 bool g_openFileHadBom = false;
 FileStamp g_openFileStamp;
 bool g_editorSaveFailed = false;
+// Counts the editor's bindings: every open.
+unsigned g_editorBinding = 0;
 
 std::wstring Quoted(std::wstring_view path) { return L"\"" + std::wstring(FileNameOfPath(path)) + L"\""; }
 
@@ -63,6 +65,22 @@ int Ask(HWND owner, const std::wstring& text, UINT buttons)
         if (IsWindow(window)) EnableWindow(window, TRUE);
     }
     return answer;
+}
+
+// What a question is about: the editor window and its binding at the time.
+struct EditorSubject {
+    HWND editor;
+    unsigned binding;
+};
+
+EditorSubject CurrentSubject() { return {g_editorWnd, g_editorBinding}; }
+
+bool EditorExists() { return g_workbenchWnd && g_editorWnd && IsWindow(g_editorWnd); }
+
+// After a question: the editor and the file it named are still there.
+bool SubjectUnchanged(const EditorSubject& asked)
+{
+    return EditorExists() && asked.editor == g_editorWnd && asked.binding == g_editorBinding;
 }
 
 void ShowEditorState()
@@ -185,8 +203,10 @@ void ApplyLexerForFile(const std::wstring& path)
 
 void OpenFileInEditor(const std::wstring& path)
 {
-    if (!g_editorWnd) return;
+    if (!EditorExists()) return;
     if (!ConfirmDiscardEditorChanges(g_workbenchWnd)) return;
+    // The question may have ended with the Workbench closed.
+    if (!EditorExists()) return;
 
     bool loaded = false;
     bool tooLarge = false;
@@ -206,12 +226,13 @@ void OpenFileInEditor(const std::wstring& path)
     g_openFileStamp = loaded ? info.stamp : FileStamp{};
     g_editorSaveFailed = false;
     g_editorDirty = false;
+    ++g_editorBinding;
     ShowEditorState();
 }
 
 void SaveOpenFile()
 {
-    if (g_openFilePath.empty() || !g_editorWnd) return;
+    if (g_openFilePath.empty() || !EditorExists()) return;
 
     // Someone (an agent, most likely) wrote the file after it was read.
     if (!(QueryFileStamp(g_openFilePath) == g_openFileStamp)) {
@@ -219,7 +240,10 @@ void SaveOpenFile()
             Quoted(g_openFilePath) + L" changed on disk after it was opened.\n\n"
             L"Yes overwrites it with the editor's text, No reloads it from disk, "
             L"Cancel keeps both as they are.";
+        const EditorSubject asked = CurrentSubject();
         const int answer = Ask(g_workbenchWnd, question, MB_YESNOCANCEL);
+        // The answer is about that file in that editor; anything else is left alone.
+        if (!SubjectUnchanged(asked)) return;
         if (answer == IDNO) ReloadOpenFile();
         if (answer != IDYES) return;
     }
@@ -250,21 +274,24 @@ void HandleEditorNotify(const NMHDR* header)
 
 bool ConfirmDiscardEditorChanges(HWND owner)
 {
-    // A closed Workbench holds no text, whatever its flag still says.
-    if (!g_workbenchWnd || !g_editorDirty) return true;
-    if (g_openFilePath.empty()) {
-        // Typed into an editor bound to no file: there is nowhere to save it.
-        return Ask(owner, L"The editor holds text that belongs to no file. Discard it?", MB_OKCANCEL) == IDOK;
-    }
-    const std::wstring question = L"Save the changes to " + Quoted(g_openFilePath) + L"?";
-    switch (Ask(owner, question, MB_YESNOCANCEL)) {
-    case IDYES:
+    // While a question waits, other code runs (a nested question, a close, an
+    // open): an answer counts only for the text it was asked about.
+    for (;;) {
+        // A closed Workbench holds no text.
+        if (!EditorExists() || !g_editorDirty) return true;
+        const EditorSubject asked = CurrentSubject();
+        int answer;
+        if (g_openFilePath.empty()) {
+            // Typed into an editor bound to no file: there is nowhere to save it.
+            answer = Ask(owner, L"The editor holds text that belongs to no file. Discard it?", MB_OKCANCEL);
+        } else {
+            answer = Ask(owner, L"Save the changes to " + Quoted(g_openFilePath) + L"?", MB_YESNOCANCEL);
+        }
+        if (answer != IDYES && answer != IDNO && answer != IDOK) return false;
+        if (!SubjectUnchanged(asked)) continue;  // ask about what the editor holds now
+        if (answer != IDYES) return true;
         SaveOpenFile();
-        return !g_editorDirty;
-    case IDNO:
-        return true;
-    default:
-        return false;
+        return !EditorExists() || !g_editorDirty;
     }
 }
 

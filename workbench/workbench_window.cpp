@@ -259,7 +259,8 @@ LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         OnWorkbenchDestroy(window);
         return 0;
     case WM_CLOSE:
-        if (ConfirmDiscardEditorChanges(window)) DestroyWindow(window);
+        // While the question waited, the console's close may have taken the Workbench.
+        if (ConfirmDiscardEditorChanges(window) && window == g_workbenchWnd) DestroyWindow(window);
         return 0;
     case WM_SIZE:
         LayoutWorkbench();
