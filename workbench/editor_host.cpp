@@ -30,7 +30,7 @@ constexpr const char kTooLargeText[] = "(file too large to open)";
 bool g_openFileHadBom = false;
 FileStamp g_openFileStamp;
 bool g_editorSaveFailed = false;
-// Counts the editor's bindings: every open.
+// Counts the editor's bindings: every open, and the Workbench's close.
 unsigned g_editorBinding = 0;
 
 std::wstring Quoted(std::wstring_view path) { return L"\"" + std::wstring(FileNameOfPath(path)) + L"\""; }
@@ -264,6 +264,7 @@ void SaveOpenFile()
 
 void HandleEditorNotify(const NMHDR* header)
 {
+    if (header->hwndFrom != g_editorWnd) return;
     bool dirty = g_editorDirty;
     if (header->code == SCN_SAVEPOINTLEFT) dirty = true;
     if (header->code == SCN_SAVEPOINTREACHED) dirty = false;
@@ -314,6 +315,18 @@ void FindNext(const std::wstring& text)
     if (found < 0) return;
     Sci::SetSel(e, Sci::GetTargetStart(e), Sci::GetTargetEnd(e));
     Sci::ScrollCaret(e);
+}
+
+void ForgetEditorState()
+{
+    g_editorWnd = nullptr;
+    g_findEdit = nullptr;
+    g_openFilePath.clear();
+    g_editorDirty = false;
+    g_openFileHadBom = false;
+    g_openFileStamp = FileStamp{};
+    g_editorSaveFailed = false;
+    ++g_editorBinding;
 }
 
 bool EditorSaveFailed() { return g_editorSaveFailed; }

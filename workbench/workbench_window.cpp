@@ -238,6 +238,11 @@ void OnWorkbenchDestroy(HWND window) {
     g_changeHighlights.clear();
     g_workbenchWnd = nullptr;
     g_expandedFolders.clear();
+    // The children go with the window; a later question or save must find none.
+    ForgetEditorState();
+    g_treeWnd = nullptr;
+    g_saveButton = nullptr;
+    g_chatInput = nullptr;
 }
 
 }  // namespace
