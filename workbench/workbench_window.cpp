@@ -240,6 +240,7 @@ void OnWorkbenchDestroy(HWND window) {
     g_expandedFolders.clear();
     // The children go with the window; a later question or save must find none.
     ForgetEditorState();
+    ForgetPendingTreeOpen();
     g_treeWnd = nullptr;
     g_saveButton = nullptr;
     g_chatInput = nullptr;
@@ -316,6 +317,9 @@ LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_WB_FS_CHANGE:
         HandleFsChange(wParam, lParam);
+        return 0;
+    case WM_WB_OPEN_FILE:
+        OpenPendingTreeFile();
         return 0;
     default:
         break;
