@@ -187,8 +187,9 @@ LRESULT CALLBACK MainWndProc(HWND console, UINT message, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(message == WM_CTLCOLOREDIT ? g_editBrush : g_listBrush);
     }
     case WM_CLOSE:
-        // Unsaved editor text in the owned Workbench would go with it.
-        if (!ConfirmDiscardEditorChanges(console)) return 0;
+        // Unsaved editor text in the owned Workbench would go with it. A close
+        // made while the question waited may have ended the console already.
+        if (!ConfirmDiscardEditorChanges(console) || !IsWindow(console)) return 0;
         SaveProjectRegisterIfChanged();
         DestroyWindow(console);
         return 0;

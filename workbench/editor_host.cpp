@@ -8,6 +8,7 @@
 #include <Lexilla.h>
 
 #include <string_view>
+#include <vector>
 
 #include "common/theme.h"
 #include "common/utf8.h"
@@ -32,12 +33,57 @@ FileStamp g_openFileStamp;
 // temporary file that holds the text after a save that stopped half-way.
 EditorFileNote g_editorNote = EditorFileNote::None;
 std::wstring g_editorKeptCopy;
+// Counts the editor's bindings: every open, and the Workbench's close.
+unsigned g_editorBinding = 0;
 
 std::wstring Quoted(std::wstring_view path) { return L"\"" + std::wstring(FileNameOfPath(path)) + L"\""; }
 
+// The windows a question took out of the user's reach, to be given back.
+struct HeldWindows {
+    HWND owner;
+    std::vector<HWND> disabled;
+};
+
+// Hidden windows take no input; the thread's IME windows are among them.
+BOOL CALLBACK HoldWindow(HWND window, LPARAM param)
+{
+    auto* held = reinterpret_cast<HeldWindows*>(param);
+    if (window != held->owner && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        held->disabled.push_back(window);
+    }
+    return TRUE;
+}
+
+// Every question of the program goes through here. The message box disables
+// only its owner; the console, the Workbench and the account window each act on
+// the editor, so all of them wait for the answer, and each gets back the
+// enabled state it had (an open account window keeps the console disabled).
 int Ask(HWND owner, const std::wstring& text, UINT buttons)
 {
-    return g_editorMessageBox(owner, text.c_str(), kQuestionCaption, buttons | MB_ICONWARNING);
+    HeldWindows held{owner, {}};
+    EnumThreadWindows(GetCurrentThreadId(), HoldWindow, reinterpret_cast<LPARAM>(&held));
+    const int answer = g_editorMessageBox(owner, text.c_str(), kQuestionCaption, buttons | MB_ICONWARNING);
+    for (HWND window : held.disabled) {
+        if (IsWindow(window)) EnableWindow(window, TRUE);
+    }
+    return answer;
+}
+
+// What a question is about: the editor window and its binding at the time.
+struct EditorSubject {
+    HWND editor;
+    unsigned binding;
+};
+
+EditorSubject CurrentSubject() { return {g_editorWnd, g_editorBinding}; }
+
+bool EditorExists() { return g_workbenchWnd && g_editorWnd && IsWindow(g_editorWnd); }
+
+// After a question: the editor and the file it named are still there.
+bool SubjectUnchanged(const EditorSubject& asked)
+{
+    return EditorExists() && asked.editor == g_editorWnd && asked.binding == g_editorBinding;
 }
 
 void ShowEditorState()
@@ -171,8 +217,10 @@ void ApplyLexerForFile(const std::wstring& path)
 
 void OpenFileInEditor(const std::wstring& path)
 {
-    if (!g_editorWnd) return;
+    if (!EditorExists()) return;
     if (!ConfirmDiscardEditorChanges(g_workbenchWnd)) return;
+    // The question may have ended with the Workbench closed.
+    if (!EditorExists()) return;
 
     bool loaded = false;
     bool tooLarge = false;
@@ -192,12 +240,13 @@ void OpenFileInEditor(const std::wstring& path)
     g_openFileStamp = loaded ? info.stamp : FileStamp{};
     ClearEditorNotes();
     g_editorDirty = false;
+    ++g_editorBinding;
     ShowEditorState();
 }
 
 void SaveOpenFile()
 {
-    if (g_openFilePath.empty() || !g_editorWnd) return;
+    if (g_openFilePath.empty() || !EditorExists()) return;
 
     // Someone (an agent, most likely) wrote the file after it was read.
     if (!(QueryFileStamp(g_openFilePath) == g_openFileStamp)) {
@@ -205,7 +254,10 @@ void SaveOpenFile()
             Quoted(g_openFilePath) + L" changed on disk after it was opened.\n\n"
             L"Yes overwrites it with the editor's text, No reloads it from disk, "
             L"Cancel keeps both as they are.";
+        const EditorSubject asked = CurrentSubject();
         const int answer = Ask(g_workbenchWnd, question, MB_YESNOCANCEL);
+        // The answer is about that file in that editor; anything else is left alone.
+        if (!SubjectUnchanged(asked)) return;
         if (answer == IDNO) ReloadOpenFile();
         if (answer != IDYES) return;
     }
@@ -235,6 +287,7 @@ void SaveOpenFile()
 
 void HandleEditorNotify(const NMHDR* header)
 {
+    if (header->hwndFrom != g_editorWnd) return;
     bool dirty = g_editorDirty;
     if (header->code == SCN_SAVEPOINTLEFT) dirty = true;
     if (header->code == SCN_SAVEPOINTREACHED) dirty = false;
@@ -245,21 +298,24 @@ void HandleEditorNotify(const NMHDR* header)
 
 bool ConfirmDiscardEditorChanges(HWND owner)
 {
-    // A closed Workbench holds no text, whatever its flag still says.
-    if (!g_workbenchWnd || !g_editorDirty) return true;
-    if (g_openFilePath.empty()) {
-        // Typed into an editor bound to no file: there is nowhere to save it.
-        return Ask(owner, L"The editor holds text that belongs to no file. Discard it?", MB_OKCANCEL) == IDOK;
-    }
-    const std::wstring question = L"Save the changes to " + Quoted(g_openFilePath) + L"?";
-    switch (Ask(owner, question, MB_YESNOCANCEL)) {
-    case IDYES:
+    // While a question waits, other code runs (a nested question, a close, an
+    // open): an answer counts only for the text it was asked about.
+    for (;;) {
+        // A closed Workbench holds no text.
+        if (!EditorExists() || !g_editorDirty) return true;
+        const EditorSubject asked = CurrentSubject();
+        int answer;
+        if (g_openFilePath.empty()) {
+            // Typed into an editor bound to no file: there is nowhere to save it.
+            answer = Ask(owner, L"The editor holds text that belongs to no file. Discard it?", MB_OKCANCEL);
+        } else {
+            answer = Ask(owner, L"Save the changes to " + Quoted(g_openFilePath) + L"?", MB_YESNOCANCEL);
+        }
+        if (answer != IDYES && answer != IDNO && answer != IDOK) return false;
+        if (!SubjectUnchanged(asked)) continue;  // ask about what the editor holds now
+        if (answer != IDYES) return true;
         SaveOpenFile();
-        return !g_editorDirty;
-    case IDNO:
-        return true;
-    default:
-        return false;
+        return !EditorExists() || !g_editorDirty;
     }
 }
 
@@ -282,6 +338,18 @@ void FindNext(const std::wstring& text)
     if (found < 0) return;
     Sci::SetSel(e, Sci::GetTargetStart(e), Sci::GetTargetEnd(e));
     Sci::ScrollCaret(e);
+}
+
+void ForgetEditorState()
+{
+    g_editorWnd = nullptr;
+    g_findEdit = nullptr;
+    g_openFilePath.clear();
+    g_editorDirty = false;
+    g_openFileHadBom = false;
+    g_openFileStamp = FileStamp{};
+    ClearEditorNotes();
+    ++g_editorBinding;
 }
 
 bool EditorSaveFailed() { return g_editorNote == EditorFileNote::SaveFailed; }

@@ -18,8 +18,12 @@ void SaveOpenFile();
 void HandleEditorNotify(const NMHDR* header);
 // Asks Save / Don't save / Cancel when the editor holds unsaved text; true when
 // the caller may go on and drop the text (closing the Workbench or the console,
-// opening another file). True at once while the Workbench is closed.
+// opening another file). True at once while the Workbench is closed. The caller
+// looks again too: the Workbench, or the caller's own window, may be gone.
 bool ConfirmDiscardEditorChanges(HWND owner);
+// The Workbench's destroy handler: the editor and the file bound to it are gone,
+// and nothing read with that file is kept.
+void ForgetEditorState();
 // Forward search for text from the caret, wrapping to the start once.
 void FindNext(const std::wstring& text);
 

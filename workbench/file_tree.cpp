@@ -97,14 +97,22 @@ void OnItemExpanding(const NMTREEVIEWW* notice)
     if (!path.empty() && IsExistingFolder(path)) PopulateTreeFolder(notice->itemNew.hItem, path);
 }
 
-// Opens the file under the pointer; a double-click beside every item opens nothing.
-void OnDoubleClick()
+std::wstring g_pendingTreeOpen;  // the double-clicked file, until the Workbench opens it
+
+// The file under the pointer opens; a double-click beside every item opens
+// nothing. The open may ask about unsaved text, and while a question waits the
+// rest of the program runs on and may rebuild or destroy the tree: so the open
+// waits until the tree has finished with the click. True when a file was hit.
+bool OnDoubleClick()
 {
     const DWORD position = GetMessagePos();
     POINT point = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
     ScreenToClient(g_treeWnd, &point);
-    const std::wstring path = TreeFileAtPoint(point);
-    if (!path.empty()) OpenFileInEditor(path);
+    std::wstring path = TreeFileAtPoint(point);
+    if (path.empty() || !g_workbenchWnd) return false;
+    g_pendingTreeOpen = std::move(path);
+    PostMessageW(g_workbenchWnd, WM_WB_OPEN_FILE, 0, 0);
+    return true;
 }
 
 LRESULT OnCustomDraw(NMTVCUSTOMDRAW* draw)
@@ -195,12 +203,22 @@ LRESULT HandleTreeNotify(NMHDR* header)
         free(reinterpret_cast<void*>(reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.lParam));
         return 0;
     case NM_DBLCLK:
-        OnDoubleClick();
-        return 0;  // the tree's own handling still expands or collapses folders
+        // On a file the tree's own handling is not wanted; on a folder it
+        // expands or collapses it.
+        return OnDoubleClick() ? 1 : 0;
     default:
         return 0;
     }
 }
+
+void OpenPendingTreeFile()
+{
+    const std::wstring path = std::move(g_pendingTreeOpen);
+    g_pendingTreeOpen.clear();
+    if (!path.empty()) OpenFileInEditor(path);
+}
+
+void ForgetPendingTreeOpen() { g_pendingTreeOpen.clear(); }
 
 void HandleFsChange(WPARAM wParam, LPARAM lParam)
 {

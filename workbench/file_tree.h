@@ -21,6 +21,14 @@ std::wstring TreeFileAtPoint(POINT clientPoint);
 // WM_NOTIFY from the tree; returns the message result.
 LRESULT HandleTreeNotify(NMHDR* header);
 
+// Posted to the Workbench by a double-click on a file; the path waits here, so
+// a message that dies with the window frees nothing.
+constexpr UINT WM_WB_OPEN_FILE = WM_APP + 22;
+// WM_WB_OPEN_FILE: opens the double-clicked file, asking about unsaved text first.
+void OpenPendingTreeFile();
+// The Workbench's destroy handler: a double-click not yet handled opens nothing.
+void ForgetPendingTreeOpen();
+
 // WM_WB_FS_CHANGE: wParam the watcher's serial, lParam a ChangeNoticeBatch that
 // this call records as highlights and frees.
 void HandleFsChange(WPARAM wParam, LPARAM lParam);

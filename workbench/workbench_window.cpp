@@ -261,6 +261,13 @@ void OnWorkbenchDestroy(HWND window) {
     g_changeHighlights.clear();
     g_workbenchWnd = nullptr;
     g_expandedFolders.clear();
+    // The children go with the window; a later question or save must find none.
+    ForgetEditorState();
+    ForgetPendingTreeOpen();
+    g_treeWnd = nullptr;
+    g_saveButton = nullptr;
+    g_chatInput = nullptr;
+    g_focusBeforeDeactivation = nullptr;
 }
 
 }  // namespace
@@ -282,7 +289,8 @@ LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         OnWorkbenchDestroy(window);
         return 0;
     case WM_CLOSE:
-        if (ConfirmDiscardEditorChanges(window)) DestroyWindow(window);
+        // While the question waited, the console's close may have taken the Workbench.
+        if (ConfirmDiscardEditorChanges(window) && window == g_workbenchWnd) DestroyWindow(window);
         return 0;
     case WM_SIZE:
         LayoutWorkbench();
@@ -339,6 +347,9 @@ LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_WB_FS_CHANGE:
         HandleFsChange(wParam, lParam);
+        return 0;
+    case WM_WB_OPEN_FILE:
+        OpenPendingTreeFile();
         return 0;
     default:
         break;
