@@ -150,11 +150,12 @@ protected:
         if (terminal) SetGridSize(terminal, 80, 25);
         return terminal;
     }
-    // A terminal whose shell has printed its first prompt.
+    // A terminal whose shell has printed its first prompt. A loaded machine can
+    // take several seconds to start a Wine console process: the bound is generous.
     HWND StartReady(const std::wstring& folder = L"", const std::wstring& command = L"")
     {
         HWND terminal = Start(folder, command);
-        EXPECT_TRUE(PumpUntil([&] { return ScreenHas(terminal, L"> "); })) << "no prompt";
+        EXPECT_TRUE(PumpUntil([&] { return ScreenHas(terminal, L"> "); }, 30000)) << "no prompt";
         return terminal;
     }
 
