@@ -6,123 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include <Scintilla.h>
 
-#include "tests/win/editor_test_hooks.h"
+#include "tests/win/editor_test_support.h"
+#include "tests/win/test_files.h"
 #include "workbench/editor_host.h"
 #include "workbench/editor_scintilla.h"
 #include "workbench/workbench.h"
 #include "workbench/workbench_state.h"
 
 namespace {
-
-// ---- files in a private temporary folder ----
-
-std::wstring MakeTempFolder()
-{
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    wchar_t name[64];
-    wsprintfW(name, L"torvex-editor-%lu-%lu", GetCurrentProcessId(), GetTickCount());
-    std::wstring folder = std::wstring(base) + name;
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD wrote = 0;
-    if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
-    CloseHandle(file);
-}
-
-std::string ReadBytes(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    LARGE_INTEGER size{};
-    GetFileSizeEx(file, &size);
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    return bytes;
-}
-
-// Moves a file's last-write time, as a later write by someone else would.
-void TouchLater(const std::wstring& path, int seconds)
-{
-    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    FILETIME time{};
-    GetFileTime(file, nullptr, nullptr, &time);
-    ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ull;
-    time = {value.LowPart, value.HighPart};
-    SetFileTime(file, nullptr, nullptr, &time);
-    CloseHandle(file);
-}
-
-std::vector<std::wstring> FolderEntries(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
-void DeleteFolder(const std::wstring& folder)
-{
-    for (const std::wstring& name : FolderEntries(folder)) {
-        const std::wstring path = folder + L"\\" + name;
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-// ---- the question seam ----
-
-struct Question {
-    std::wstring text;
-    UINT buttons;
-};
-std::vector<Question> g_questions;
-std::deque<int> g_answers;
-
-int WINAPI ScriptedMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT buttons)
-{
-    g_questions.push_back({text, buttons & MB_TYPEMASK});
-    if (g_answers.empty()) return IDCANCEL;
-    const int answer = g_answers.front();
-    g_answers.pop_front();
-    return answer;
-}
-
-// ---- an editor hosted in a window of the test's own ----
-
-LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NOTIFY) {
-        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == IDC_WB_EDITOR) HandleEditorNotify(header);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
 
 void Pump()
 {
@@ -141,7 +37,7 @@ protected:
         Scintilla_RegisterClasses(instance);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = HostWndProc;
+        wc.lpfnWndProc = EditorHostWndProc;
         wc.hInstance = instance;
         wc.lpszClassName = L"TorvexEditorTestHost";
         RegisterClassExW(&wc);
@@ -150,7 +46,7 @@ protected:
     void SetUp() override
     {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
-        folder_ = MakeTempFolder();
+        folder_ = MakeTempFolder(L"torvex-editor-");
         host_ = CreateWindowExW(0, L"TorvexEditorTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
                                 900, 600, nullptr, nullptr, instance, nullptr);
         g_workbenchWnd = host_;
@@ -181,17 +77,10 @@ protected:
         g_workbenchWnd = nullptr;
         g_editorWnd = nullptr;
         g_findEdit = nullptr;
-        DeleteFolder(folder_);
+        RemoveTree(folder_);
     }
 
     std::wstring File(const wchar_t* name) const { return folder_ + L"\\" + name; }
-
-    std::string EditorBytes() const
-    {
-        const intptr_t length = Sci::GetLength(g_editorWnd);
-        return length ? std::string(Sci::GetCharacterPointer(g_editorWnd), static_cast<size_t>(length))
-                      : std::string();
-    }
 
     std::string LexerName() const
     {
@@ -532,7 +421,7 @@ TEST_F(EditorHostTest, FindWrapsAndEscapeCloses)
 // reach the editor host.
 TEST(EditorInWorkbench, CloseAsksAboutUnsavedTextAndSaveButtonSaves)
 {
-    const std::wstring folder = MakeTempFolder();
+    const std::wstring folder = MakeTempFolder(L"torvex-editor-");
     const std::wstring path = folder + L"\\main.cpp";
     WriteBytes(path, "int main() {}\r\n");
     g_questions.clear();
@@ -577,7 +466,7 @@ TEST(EditorInWorkbench, CloseAsksAboutUnsavedTextAndSaveButtonSaves)
     EXPECT_EQ(g_questions.size(), 2u);
     DestroyWindow(owner);
     Pump();
-    DeleteFolder(folder);
+    RemoveTree(folder);
 }
 
 }  // namespace

@@ -7,48 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include <Scintilla.h>
 
-#include "tests/win/editor_test_hooks.h"
+#include "tests/win/editor_test_support.h"
 #include "tests/win/host_window.h"
 #include "tests/win/pump.h"
-#include "tests/win/tree_test_support.h"
+#include "tests/win/test_files.h"
 #include "workbench/editor_host.h"
 #include "workbench/editor_scintilla.h"
 #include "workbench/workbench_state.h"
 
 namespace {
-
-std::string ReadBytes(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    LARGE_INTEGER size{};
-    GetFileSizeEx(file, &size);
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    return bytes;
-}
-
-std::vector<std::wstring> FolderEntries(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
 
 // Opens path for writing and shares it with no one, as another program that
 // holds the file does.
@@ -108,43 +80,14 @@ void ReleaseHeld()
     g_held = INVALID_HANDLE_VALUE;
 }
 
-// ---- the question seam ----
-
-std::vector<std::wstring> g_questions;
-std::deque<int> g_answers;
-
-int WINAPI ScriptedMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    g_questions.push_back(text);
-    if (g_answers.empty()) return IDCANCEL;
-    const int answer = g_answers.front();
-    g_answers.pop_front();
-    return answer;
-}
-
-// ---- an editor hosted in a window of the test's own ----
-
-LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NOTIFY) {
-        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == IDC_WB_EDITOR) HandleEditorNotify(header);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 class EditorSaveFailureTest : public testing::Test {
 protected:
     void SetUp() override
     {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         Scintilla_RegisterClasses(instance);
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        folder_ = std::wstring(base) + L"torvex-save-failure-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(folder_.c_str(), nullptr);
-        host_ = CreateTestHostWindow(L"TorvexSaveFailureHost", L"host", WS_OVERLAPPEDWINDOW, 900, 600, HostWndProc);
+        folder_ = MakeTempFolder(L"torvex-save-failure-");
+        host_ = CreateTestHostWindow(L"TorvexSaveFailureHost", L"host", WS_OVERLAPPEDWINDOW, 900, 600, EditorHostWndProc);
         g_workbenchWnd = host_;
         g_workbenchDpi = 96;
         g_editorDirty = false;
@@ -170,13 +113,6 @@ protected:
     }
 
     std::wstring File(const wchar_t* name) const { return folder_ + L"\\" + name; }
-
-    std::string EditorBytes() const
-    {
-        const intptr_t length = Sci::GetLength(g_editorWnd);
-        return length ? std::string(Sci::GetCharacterPointer(g_editorWnd), static_cast<size_t>(length))
-                      : std::string();
-    }
 
     void Type(const char* text) { Sci::ReplaceSel(g_editorWnd, text); }
 

@@ -88,12 +88,8 @@ protected:
     {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        static int counter = 0;
-        folder = std::wstring(temp) + L"torvex-tree-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-        RemoveTree(folder);
-        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        folder = MakeTempFolder(L"torvex-tree-");
+        ASSERT_FALSE(HasFailure());
 
         // Hidden: Wine takes two seconds to destroy a shown top-level window.
         host = CreateTestHostWindow(L"TorvexTreeTestHost", L"tree test", WS_OVERLAPPEDWINDOW, 420, 640, HostProc);
@@ -479,9 +475,7 @@ class UsagePanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        g_metricsPath = std::wstring(temp) + L"torvex-metrics-" + std::to_wstring(GetCurrentProcessId()) + L".tsv";
+        g_metricsPath = TempPath(L"torvex-metrics-" + std::to_wstring(GetCurrentProcessId()) + L".tsv");
         g_workbenchDpi = 96;
         g_workbenchUiFont = CreateFontW(-13, 0, 0, 0, 600, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                                         CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");

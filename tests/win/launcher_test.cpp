@@ -15,6 +15,7 @@
 #include "console/launch_text.h"
 #include "console_test_support.h"
 #include "terminal_probe.h"
+#include "test_files.h"
 #include "tests/native/windows_command_line.h"
 #include "workbench/workbench_state.h"
 
@@ -42,18 +43,11 @@ std::vector<std::wstring> SplitRecordedArguments(const std::wstring& line) {
     return arguments;
 }
 
-std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, buffer);
-    return buffer;
-}
-
 class Launcher : public testing::Test {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
-        root_ = TempFolder() + L"torvex-launcher-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(root_.c_str(), nullptr);
+        root_ = MakeTempFolder(L"torvex-launcher-");
         log_ = root_ + L"\\powershell.log";
         SetEnvironmentVariableW(L"TORVEX_FAKE_PS_LOG", log_.c_str());
     }

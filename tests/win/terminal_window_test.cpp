@@ -18,6 +18,7 @@
 #include "host_window.h"
 #include "memory_canvas.h"
 #include "terminal_probe.h"
+#include "test_files.h"
 #include "terminal/terminal_inbox.h"
 #include "terminal/terminal_session_win.h"
 #include "terminal/terminal_window.h"
@@ -89,15 +90,6 @@ std::wstring CurrentFolder()
 {
     wchar_t folder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, folder);
-    return folder;
-}
-
-std::wstring MakeTempFolder(const wchar_t* name)
-{
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + name;
-    CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }
 
@@ -182,6 +174,7 @@ TEST_F(TerminalWindowTest, StartsTheShellInTheGivenFolderOrTheCurrentOne)
             << "folder " << testing::PrintToString(c.folder) << " screen: " << testing::PrintToString(ScreenText(TerminalFromWindow(terminal)));
         DestroyWindow(terminal);
     }
+    RemoveTree(named);
 }
 
 TEST_F(TerminalWindowTest, InitialCommandIsTypedAsUtf8AndCarriageReturn)

@@ -16,31 +16,19 @@
 #include "host_window.h"
 #include "terminal/terminal_window.h"
 #include "terminal_probe.h"
+#include "test_files.h"
+#include "workbench_test_support.h"
 #include "workbench/workbench.h"
 #include "workbench/workbench_state.h"
 
 namespace {
-
-LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
-
-RECT ChildRect(HWND child) {
-    RECT r = {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, g_workbenchWnd, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-int D(int value) { return WbDip(value); }
 
 HWND ActiveTerminal() { return g_tabs[static_cast<size_t>(g_activeTab)].terminal; }
 
 class WorkbenchInUseTest : public testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        root_ = std::wstring(temp) + L"torvex-wb-use-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(root_.c_str(), nullptr);
+        root_ = MakeTempFolder(L"torvex-wb-use-");
         owner_ = CreateTestHostWindow(L"TorvexWorkbenchUseOwner", L"owner", WS_OVERLAPPEDWINDOW, 200, 100);
     }
     void TearDown() override {
@@ -55,19 +43,9 @@ protected:
         for (int i = 1; i < tabs; ++i) AddAgentTab(root_, L"", false);
         Repaint();
     }
-    void Repaint() {
-        InvalidateRect(g_workbenchWnd, nullptr, FALSE);
-        UpdateWindow(g_workbenchWnd);
-    }
+    void Repaint() { RepaintWorkbench(); }
     // Sets the Workbench's client size in pixels and leaves the paint pending.
-    void ResizeClient(int width, int height) {
-        RECT window = {}, client = {};
-        GetWindowRect(g_workbenchWnd, &window);
-        GetClientRect(g_workbenchWnd, &client);
-        const int dx = (window.right - window.left) - client.right;
-        const int dy = (window.bottom - window.top) - client.bottom;
-        SetWindowPos(g_workbenchWnd, nullptr, 0, 0, width + dx, height + dy, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    void ResizeClient(int width, int height) { ResizeWorkbenchClient(width, height); }
     void WaitForShell(HWND terminal) { ASSERT_TRUE(PumpUntil([&] { return ScreenHas(terminal, L"cwd="); })); }
 
     std::wstring root_;
@@ -109,12 +87,7 @@ TEST_F(WorkbenchInUseTest, FocusComesBackWhereItWasAfterAnotherWindowWasActive) 
             expected = g_editorWnd;
             break;
         case Place::RenameBox: {
-            const RECT tab = g_tabRects[static_cast<size_t>(g_activeTab)];
-            const POINT p = {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
-            SendMessageW(g_workbenchWnd, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(p));
-            SendMessageW(g_workbenchWnd, WM_LBUTTONUP, 0, PointParam(p));
-            SendMessageW(g_workbenchWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, PointParam(p));
-            SendMessageW(g_workbenchWnd, WM_LBUTTONUP, 0, PointParam(p));
+            DoubleClickWorkbench(Centre(g_tabRects[static_cast<size_t>(g_activeTab)]));
             ASSERT_NE(g_renameEdit, nullptr);
             expected = ActiveTerminal();
             break;
@@ -222,12 +195,9 @@ TEST_F(WorkbenchInUseTest, NoSizingCursorOverTheChildrensEdges) {
         SCOPED_TRACE(c.what);
         const RECT r = ChildRect(c.child);
         ASSERT_EQ(r.left, g_treeWidth + D(5));  // inside the splitter's zone
-        POINT screen = {r.left, (r.top + r.bottom) / 2};
-        ClientToScreen(g_workbenchWnd, &screen);
-        SetCursorPos(screen.x, screen.y);
-        POINT now = {};
-        GetCursorPos(&now);
-        if (now.x != screen.x || now.y != screen.y) GTEST_SKIP() << "the display does not move the pointer";
+        POINT screen = {};
+        if (!MovePointerTo(g_workbenchWnd, {r.left, (r.top + r.bottom) / 2}, &screen))
+            GTEST_SKIP() << "the display does not move the pointer";
         ASSERT_EQ(WindowFromPoint(screen), c.child);
         const LRESULT hit = SendMessageW(c.child, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
@@ -236,9 +206,7 @@ TEST_F(WorkbenchInUseTest, NoSizingCursorOverTheChildrensEdges) {
         EXPECT_NE(GetCursor(), sizing);
     }
     // On the Workbench's own band it still shows.
-    POINT band = {g_treeWidth + D(2), D(200)};
-    ClientToScreen(g_workbenchWnd, &band);
-    SetCursorPos(band.x, band.y);
+    MovePointerTo(g_workbenchWnd, {g_treeWidth + D(2), D(200)});
     EXPECT_TRUE(SendMessageW(g_workbenchWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(g_workbenchWnd),
                              MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_EQ(GetCursor(), sizing);
@@ -253,7 +221,7 @@ TEST_F(WorkbenchInUseTest, RenameBoxInsetIsInDip) {
     g_workbenchDpi = dpi * 3 / 2;
     Repaint();
     const RECT tab = g_tabRects[0];
-    const POINT p = {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    const POINT p = Centre(tab);
     SendMessageW(g_workbenchWnd, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(p));
     SendMessageW(g_workbenchWnd, WM_LBUTTONUP, 0, PointParam(p));
     SendMessageW(g_workbenchWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, PointParam(p));

@@ -20,10 +20,11 @@
 #include "account/account_window.h"
 #include "console/register_format.h"
 #include "console_test_support.h"
-#include "editor_test_hooks.h"
+#include "editor_test_support.h"
 #include "host_window.h"
 #include "pump.h"
 #include "tree_test_support.h"
+#include "workbench_test_support.h"
 #include "workbench/editor_scintilla.h"
 #include "workbench/workbench_state.h"
 
@@ -93,33 +94,6 @@ LRESULT CALLBACK WatchTreeDoubleClick(HWND window, UINT message, WPARAM wParam, 
     return result;
 }
 
-// ---- files ----
-
-std::string ReadBytes(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    LARGE_INTEGER size{};
-    GetFileSizeEx(file, &size);
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    return bytes;
-}
-
-// Moves a file's last-write time on, as a later write by an agent would.
-void TouchLater(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    FILETIME time{};
-    GetFileTime(file, nullptr, nullptr, &time);
-    ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-    value.QuadPart += 50000000ull;
-    time = {value.LowPart, value.HighPart};
-    SetFileTime(file, nullptr, nullptr, &time);
-    CloseHandle(file);
-}
-
 const char kMainText[] = "int main() {}\r\n";
 const char kNotesText[] = "notes\r\n";
 const char kAgentText[] = "agent wrote this\r\n";
@@ -135,10 +109,7 @@ protected:
     // Workbench, and the Workbench opened from it.
     void Start() {
         console_test::DeleteSettingsKey();
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        root_ = std::wstring(temp) + L"torvex-question-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(root_.c_str(), nullptr);
+        root_ = MakeTempFolder(L"torvex-question-");
         WriteBytes(File(L"main.cpp"), kMainText);
         WriteBytes(File(L"notes.txt"), kNotesText);
         WriteBytes(File(L"other.txt"), "other\r\n");
@@ -170,18 +141,13 @@ protected:
     std::wstring File(const wchar_t* name) const { return root_ + L"\\" + name; }
     void Command(int id) { SendMessageW(console_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-    std::string EditorText() const {
-        if (!g_editorWnd) return "<no editor>";
-        const intptr_t length = Sci::GetLength(g_editorWnd);
-        return length ? std::string(Sci::GetCharacterPointer(g_editorWnd), static_cast<size_t>(length)) : std::string();
-    }
     // Opens the file and types one character into it; the editor's text then.
     std::string OpenAndType(const wchar_t* name, char typed) {
         OpenFileInEditor(File(name));
         EXPECT_EQ(g_openFilePath, File(name));
         SendMessageW(g_editorWnd, WM_CHAR, static_cast<WPARAM>(typed), 1);
         EXPECT_TRUE(g_editorDirty);
-        return EditorText();
+        return EditorBytes();
     }
 
     // What the user does in the other windows.
@@ -206,14 +172,9 @@ protected:
         EXPECT_NE(item, nullptr) << "no tree item " << name;
         RECT label = {};
         TreeView_GetItemRect(g_treeWnd, item, &label, TRUE);
-        const POINT at = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
-        POINT screen = at;
-        ClientToScreen(g_treeWnd, &screen);
-        SetCursorPos(screen.x, screen.y);
-        POINT now = {};
-        GetCursorPos(&now);
-        if (now.x != screen.x || now.y != screen.y) return false;
-        const LPARAM point = MAKELPARAM(at.x, at.y);
+        const POINT at = Centre(label);
+        if (!MovePointerTo(g_treeWnd, at)) return false;
+        const LPARAM point = PointParam(at);
         PostMessageW(g_treeWnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
         PostMessageW(g_treeWnd, WM_LBUTTONUP, 0, point);
         PostMessageW(g_treeWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
@@ -303,7 +264,7 @@ TEST_F(QuestionTest, WhatHappensWhileAQuestionWaitsLosesAndWritesNothingUnasked)
         const std::string typedMain = OpenAndType(L"main.cpp", '1');
         if (c.asker == A::ChangedOnDisk) {
             WriteBytes(File(L"main.cpp"), kAgentText);
-            TouchLater(File(L"main.cpp"));
+            TouchLater(File(L"main.cpp"), 5);
         }
         std::string typedNotes;
         g_steps.push_back([&] {
@@ -349,7 +310,7 @@ TEST_F(QuestionTest, WhatHappensWhileAQuestionWaitsLosesAndWritesNothingUnasked)
         if (c.meanwhile == M::OpenNotesAndType) {
             // The text typed into notes.txt is still there, unsaved: no answer
             // given about main.cpp was taken for it.
-            EXPECT_EQ(EditorText(), typedNotes);
+            EXPECT_EQ(EditorBytes(), typedNotes);
             EXPECT_TRUE(g_editorDirty);
             // A close or an open that was to drop the editor's text asked about it.
             if (c.asker != A::ChangedOnDisk) {

@@ -20,6 +20,8 @@
 #include "terminal/terminal_window.h"
 #include "editor_test_hooks.h"
 #include "terminal_probe.h"
+#include "test_files.h"
+#include "workbench_test_support.h"
 #include "workbench/workbench.h"
 #include "workbench/workbench_state.h"
 
@@ -38,28 +40,12 @@ LRESULT CALLBACK NoMinimumSizeProc(HWND window, UINT message, WPARAM wParam, LPA
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
-
-RECT ChildRect(HWND child) {
-    RECT r = {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, g_workbenchWnd, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 std::wstring WindowText(HWND window) { return GetWindowString(window); }
-
-int D(int value) { return WbDip(value); }
 
 class WorkbenchTest : public testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        root_ = std::wstring(temp) + L"torvex-wb-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(root_.c_str(), nullptr);
+        root_ = MakeTempFolder(L"torvex-wb-");
         owner_ = CreateOwner();
     }
     void TearDown() override {
@@ -83,21 +69,13 @@ protected:
         for (int i = 0; i < tabs; ++i) g_tabs[static_cast<size_t>(i)].label = L"t" + std::to_wstring(i);
         Repaint();
     }
-    void Repaint() {
-        InvalidateRect(g_workbenchWnd, nullptr, FALSE);
-        UpdateWindow(g_workbenchWnd);
-    }
+    void Repaint() { RepaintWorkbench(); }
     void Press(POINT p) {
         SendMessageW(g_workbenchWnd, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(p));
         SendMessageW(g_workbenchWnd, WM_LBUTTONUP, 0, PointParam(p));
         Repaint();
     }
-    void DoubleClick(POINT p) {
-        SendMessageW(g_workbenchWnd, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(p));
-        SendMessageW(g_workbenchWnd, WM_LBUTTONUP, 0, PointParam(p));
-        SendMessageW(g_workbenchWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, PointParam(p));
-        SendMessageW(g_workbenchWnd, WM_LBUTTONUP, 0, PointParam(p));
-    }
+    void DoubleClick(POINT p) { DoubleClickWorkbench(p); }
     std::vector<std::wstring> Labels() const {
         std::vector<std::wstring> labels;
         for (const WorkbenchTab& tab : g_tabs) labels.push_back(tab.label);
@@ -111,12 +89,7 @@ protected:
     // Gives the Workbench this client size in pixels.
     void SetClientSize(int width, int height) {
         SetWindowSubclass(g_workbenchWnd, NoMinimumSizeProc, 99, 0);
-        RECT window = {}, client = {};
-        GetWindowRect(g_workbenchWnd, &window);
-        GetClientRect(g_workbenchWnd, &client);
-        const int dx = (window.right - window.left) - client.right;
-        const int dy = (window.bottom - window.top) - client.bottom;
-        SetWindowPos(g_workbenchWnd, nullptr, 0, 0, width + dx, height + dy, SWP_NOZORDER | SWP_NOACTIVATE);
+        ResizeWorkbenchClient(width, height);
         Repaint();
     }
     bool WaitAllQuiet() {
@@ -487,12 +460,7 @@ TEST_F(WorkbenchTest, SplitterZonesSetTheSizingCursors) {
         {{D(50), D(200)}, nullptr},
     };
     for (const auto& c : cases) {
-        POINT screen = c.at;
-        ClientToScreen(g_workbenchWnd, &screen);
-        SetCursorPos(screen.x, screen.y);
-        POINT now = {};
-        GetCursorPos(&now);
-        if (now.x != screen.x || now.y != screen.y) GTEST_SKIP() << "the display does not move the pointer";
+        if (!MovePointerTo(g_workbenchWnd, c.at)) GTEST_SKIP() << "the display does not move the pointer";
         const LRESULT handled = SendMessageW(g_workbenchWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(g_workbenchWnd),
                                              MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         EXPECT_EQ(handled != FALSE, c.cursor != nullptr) << c.at.x << "," << c.at.y;
@@ -641,11 +609,7 @@ TEST_F(WorkbenchTest, ConsoleClosingAsksAboutUnsavedEditorText) {
         return answer;
     };
     const std::wstring path = root_ + L"\\notes.txt";
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, "kept\r\n", 6, &written, nullptr);
-    CloseHandle(file);
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(path, "kept\r\n"));
 
     console_test::DeleteSettingsKey();
     const HWND console = console_test::CreateTestConsole();

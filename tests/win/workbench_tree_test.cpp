@@ -34,13 +34,10 @@ class WorkbenchTreeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        base = std::wstring(temp) + L"torvex-wbtree-" + std::to_wstring(GetCurrentProcessId());
-        RemoveTree(base);
+        base = MakeTempFolder(L"torvex-wbtree-");
         folder = base + L"\\project";
         const std::wstring profile = base + L"\\profile";
-        for (const std::wstring& dir : {base, folder, profile, profile + L"\\.claude", profile + L"\\.claude\\torvex"})
+        for (const std::wstring& dir : {folder, profile, profile + L"\\.claude", profile + L"\\.claude\\torvex"})
             ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
         WriteBytes(profile + L"\\.claude\\torvex\\metrics.tsv", "42\t1\t17\t0\t63\t0\t1.5\n");
         _wputenv_s(L"USERPROFILE", profile.c_str());
