@@ -91,7 +91,7 @@ extern HBRUSH g_darkBrush;
 int WbDip(int value);
 
 // workbench_window.cpp
-// "⚙ WORKBENCH", then the open file's name and the unsaved marker.
+// The window procedure: each message family goes to the file that owns it.
 LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // workbench_tabs.cpp
