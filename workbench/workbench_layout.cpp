@@ -110,8 +110,7 @@ LRESULT CALLBACK ChatInputWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM
     if (message == WM_KEYDOWN && wParam == VK_RETURN) {
         const std::wstring text = GetWindowString(edit);
         // A message that no running shell took stays in the line.
-        if (!text.empty() && g_activeTab >= 0 && g_activeTab < static_cast<int>(g_tabs.size()) &&
-            TerminalSendLine(g_tabs[static_cast<size_t>(g_activeTab)].terminal, text))
+        if (!text.empty() && TerminalSendLine(ActiveTabTerminal(), text))
             SetWindowTextW(edit, L"");
         return 0;
     }

@@ -98,6 +98,8 @@ LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 void AddAgentTab(const std::wstring& folder, const std::wstring& command, bool autorun);
 void ActivateTab(int index);
 void CloseTab(int index);
+// The active tab's terminal; null while there is none.
+HWND ActiveTabTerminal();
 void DrawTabStrip(HDC dc, const RECT& client);
 void CommitTabRename();
 // Left press on the strip (outside the splitter zones) and left double click.

@@ -100,6 +100,10 @@ void DrawTab(HDC dc, const WorkbenchTab& tab, bool active, const RECT& r, RECT* 
 
 }  // namespace
 
+HWND ActiveTabTerminal() {
+    return IsTabIndex(g_activeTab) ? g_tabs[static_cast<size_t>(g_activeTab)].terminal : nullptr;
+}
+
 void AddAgentTab(const std::wstring& folder, const std::wstring& command, bool autorun) {
     WorkbenchTab tab;
     tab.folder = folder;
@@ -173,7 +177,7 @@ void OnTabStripPress(POINT p) {
     } else if (PtInRect(&g_newTabRect, p)) {
         OpenNewTabFromActive();
     } else if (PtInRect(&g_clearRect, p)) {
-        if (IsTabIndex(g_activeTab)) ClearTerminal(g_tabs[static_cast<size_t>(g_activeTab)].terminal);
+        if (const HWND terminal = ActiveTabTerminal()) ClearTerminal(terminal);
     }
 }
 

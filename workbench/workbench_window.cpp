@@ -198,11 +198,7 @@ void OnWorkbenchActivate(HWND window, WPARAM wParam) {
     HWND target = g_focusBeforeDeactivation;
     g_focusBeforeDeactivation = nullptr;
     // A child that went meanwhile (a rename box ends when it loses the focus).
-    if (!target || !IsChild(window, target) || !IsWindowVisible(target)) {
-        target = g_activeTab >= 0 && g_activeTab < static_cast<int>(g_tabs.size())
-                     ? g_tabs[static_cast<size_t>(g_activeTab)].terminal
-                     : nullptr;
-    }
+    if (!target || !IsChild(window, target) || !IsWindowVisible(target)) target = ActiveTabTerminal();
     SetFocus(target ? target : window);
 }
 
