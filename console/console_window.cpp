@@ -193,6 +193,13 @@ LRESULT CALLBACK MainWndProc(HWND console, UINT message, WPARAM wParam, LPARAM l
         SaveProjectRegisterIfChanged();
         DestroyWindow(console);
         return 0;
+    case WM_QUERYENDSESSION:
+        // Unsaved editor text in the owned Workbench holds a log-off here too:
+        // Windows may ask this window first.
+        return EditorAllowsSessionEnd(console) ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        if (!wParam) EditorSessionEndCancelled();
+        return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     default: return DefWindowProcW(console, message, wParam, lParam);
     }

@@ -30,5 +30,24 @@ inline bool operator==(const FileStamp& a, const FileStamp& b)
     return !a.exists || (a.size == b.size && a.lastWriteTime == b.lastWriteTime);
 }
 
+// The line end a file uses, told by its first one. Enter and paste write the
+// same, so a file keeps one kind of line end; a file without any takes the
+// Windows default.
+enum class LineEnd { CrLf, Cr, Lf };
+inline LineEnd FirstLineEnd(std::string_view bytes)
+{
+    const size_t at = bytes.find_first_of("\r\n");
+    if (at == std::string_view::npos) return LineEnd::CrLf;
+    if (bytes[at] == '\n') return LineEnd::Lf;
+    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+}
+
+// Characters the editor takes from the keyboard: a control character that a
+// Ctrl+letter key makes (Ctrl+W is 0x17) is never text; Tab and the line ends are.
+inline bool EditorTakesCharacter(unsigned code)
+{
+    return code >= 0x20 || code == '\t' || code == '\r' || code == '\n';
+}
+
 // The answer to one of the editor's questions.
 enum class EditorAnswer { Yes, No, Cancel };

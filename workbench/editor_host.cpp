@@ -7,6 +7,7 @@
 #include <ILexer.h>
 #include <Lexilla.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@
 // The questions go through a standard message box; the tests put a scripted
 // stand-in here.
 int(WINAPI* g_editorMessageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = MessageBoxW;
+// The reason shown while unsaved text holds a log-off; the tests watch it here
+// (Wine implements neither call).
+BOOL(WINAPI* g_shutdownBlockReasonCreate)(HWND, LPCWSTR) = ShutdownBlockReasonCreate;
+BOOL(WINAPI* g_shutdownBlockReasonDestroy)(HWND) = ShutdownBlockReasonDestroy;
 
 namespace {
 
@@ -35,6 +40,8 @@ EditorFileNote g_editorNote = EditorFileNote::None;
 std::wstring g_editorKeptCopy;
 // Counts the editor's bindings: every open, and the Workbench's close.
 unsigned g_editorBinding = 0;
+// The windows that refused a log-off and hold a reason for it.
+std::vector<HWND> g_sessionBlockers;
 
 std::wstring Quoted(std::wstring_view path) { return L"\"" + std::wstring(FileNameOfPath(path)) + L"\""; }
 
@@ -86,10 +93,22 @@ bool SubjectUnchanged(const EditorSubject& asked)
     return EditorExists() && asked.editor == g_editorWnd && asked.binding == g_editorBinding;
 }
 
+bool EditorHoldsUnsavedText() { return EditorExists() && g_editorDirty; }
+
+void ReleaseSessionBlock()
+{
+    for (HWND window : g_sessionBlockers) {
+        if (IsWindow(window)) g_shutdownBlockReasonDestroy(window);
+    }
+    g_sessionBlockers.clear();
+}
+
 void ShowEditorState()
 {
     UpdateWorkbenchTitle();
     if (g_workbenchWnd) InvalidateRect(g_workbenchWnd, nullptr, FALSE);
+    // Saved or discarded: nothing holds a log-off any more.
+    if (!g_sessionBlockers.empty() && !EditorHoldsUnsavedText()) ReleaseSessionBlock();
 }
 
 // Puts the bytes into the editor whole, NUL bytes included, without an undo copy.
@@ -115,9 +134,21 @@ bool SetEditorBytes(std::string_view bytes)
     return complete;
 }
 
-// The editor's text, shown and coloured, becomes the unchanged state.
-void FinishLoad(const std::wstring& path)
+// Enter and paste write the line end the file already uses.
+int EolModeFor(std::string_view bytes)
 {
+    switch (FirstLineEnd(bytes)) {
+    case LineEnd::Lf: return SC_EOL_LF;
+    case LineEnd::Cr: return SC_EOL_CR;
+    case LineEnd::CrLf: break;
+    }
+    return SC_EOL_CRLF;
+}
+
+// The editor's text, shown and coloured, becomes the unchanged state.
+void FinishLoad(const std::wstring& path, std::string_view bytes)
+{
+    Sci::SetEOLMode(g_editorWnd, EolModeFor(bytes));
     ApplyLexerForFile(path);
     Sci::EmptyUndoBuffer(g_editorWnd);
     Sci::SetSavePoint(g_editorWnd);
@@ -140,11 +171,13 @@ void ReloadOpenFile()
     EditorFileInfo info;
     const std::string data = ReadWholeFile(path, loaded, tooLarge, &info);
     if (!loaded || !SetEditorBytes(data)) {
+        // The header speaks of this reload alone, not of a copy an earlier save kept.
         g_editorNote = EditorFileNote::ReloadFailed;
+        g_editorKeptCopy.clear();
         ShowEditorState();
         return;
     }
-    FinishLoad(path);
+    FinishLoad(path, data);
     g_openFileHadBom = info.hadBom;
     g_openFileStamp = info.stamp;
     ClearEditorNotes();
@@ -232,7 +265,7 @@ void OpenFileInEditor(const std::wstring& path)
     } else if (!SetEditorBytes(data)) {
         loaded = false;
     }
-    FinishLoad(path);
+    FinishLoad(path, data);
 
     // Only a file read whole is bound, so Save never writes back less than was read.
     g_openFilePath = loaded ? path : std::wstring();
@@ -248,41 +281,58 @@ void SaveOpenFile()
 {
     if (g_openFilePath.empty() || !EditorExists()) return;
 
-    // Someone (an agent, most likely) wrote the file after it was read.
-    if (!(QueryFileStamp(g_openFilePath) == g_openFileStamp)) {
-        const std::wstring question =
-            Quoted(g_openFilePath) + L" changed on disk after it was opened.\n\n"
-            L"Yes overwrites it with the editor's text, No reloads it from disk, "
-            L"Cancel keeps both as they are.";
-        const EditorSubject asked = CurrentSubject();
-        const int answer = Ask(g_workbenchWnd, question, MB_YESNOCANCEL);
-        // The answer is about that file in that editor; anything else is left alone.
-        if (!SubjectUnchanged(asked)) return;
-        if (answer == IDNO) ReloadOpenFile();
-        if (answer != IDYES) return;
-    }
-
-    const intptr_t length = Sci::GetLength(g_editorWnd);
-    const char* text = length > 0 ? Sci::GetCharacterPointer(g_editorWnd) : "";
-    const std::string_view prefix = g_openFileHadBom ? kUtf8Bom : std::string_view();
-    std::wstring keptCopy;
-    const bool saved = text && WriteFileReplacing(g_openFilePath, prefix,
-                                                  std::string_view(text, static_cast<size_t>(length)), &keptCopy);
-    if (saved) {
-        Sci::SetSavePoint(g_editorWnd);
-        g_openFileStamp = QueryFileStamp(g_openFilePath);
-        g_editorDirty = false;
-        ClearEditorNotes();
-    } else {
-        g_editorNote = EditorFileNote::SaveFailed;
-        if (!keptCopy.empty()) {
-            // The text is on disk only under the temporary name; the file's own
-            // state is this save's doing, which the next save need not ask about.
-            g_editorKeptCopy = keptCopy;
-            g_openFileStamp = QueryFileStamp(g_openFilePath);
+    FileStamp expected = g_openFileStamp;
+    bool changedWhileSaving = false;
+    for (;;) {
+        // Someone (an agent, most likely) wrote the file after it was read, or
+        // while this save was writing: every further try is the user's choice.
+        const FileStamp onDisk = QueryFileStamp(g_openFilePath);
+        if (changedWhileSaving || !(onDisk == expected)) {
+            const std::wstring question =
+                Quoted(g_openFilePath) + L" changed on disk after it was opened.\n\n"
+                L"Yes overwrites it with the editor's text, No reloads it from disk, "
+                L"Cancel keeps both as they are.";
+            const EditorSubject asked = CurrentSubject();
+            // Enter keeps both: replacing another program's work takes a deliberate Yes.
+            const int answer = Ask(g_workbenchWnd, question, MB_YESNOCANCEL | MB_DEFBUTTON3);
+            // The answer is about that file in that editor; anything else is left alone.
+            if (!SubjectUnchanged(asked)) return;
+            if (answer == IDNO) ReloadOpenFile();
+            if (answer != IDYES) return;
+            // Yes overwrites what the question showed; a later write is asked about again.
+            expected = onDisk;
         }
+
+        const intptr_t length = Sci::GetLength(g_editorWnd);
+        const char* text = length > 0 ? Sci::GetCharacterPointer(g_editorWnd) : "";
+        const std::string_view prefix = g_openFileHadBom ? kUtf8Bom : std::string_view();
+        SaveResult result;
+        if (text) {
+            result = WriteFileReplacing(g_openFilePath, expected, prefix,
+                                        std::string_view(text, static_cast<size_t>(length)));
+        }
+        if (result.outcome == SaveOutcome::ChangedOnDisk) {
+            changedWhileSaving = true;
+            continue;
+        }
+
+        if (result.outcome == SaveOutcome::Saved) {
+            Sci::SetSavePoint(g_editorWnd);
+            g_openFileStamp = result.stamp;
+            g_editorDirty = false;
+            ClearEditorNotes();
+        } else {
+            // The header names only what this attempt kept, never an older copy
+            // without the newest edits.
+            g_editorNote = EditorFileNote::SaveFailed;
+            g_editorKeptCopy = result.keptCopy;
+            // With the name free the next save just puts the text there; a file
+            // that appeared under it is another program's, and the next save asks.
+            if (!result.keptCopy.empty() && result.nameFree) g_openFileStamp = FileStamp{};
+        }
+        ShowEditorState();
+        return;
     }
-    ShowEditorState();
 }
 
 void HandleEditorNotify(const NMHDR* header)
@@ -350,7 +400,25 @@ void ForgetEditorState()
     g_openFileStamp = FileStamp{};
     ClearEditorNotes();
     ++g_editorBinding;
+    // The unsaved text, if any, went with the Workbench.
+    ReleaseSessionBlock();
 }
+
+bool EditorAllowsSessionEnd(HWND window)
+{
+    if (!EditorHoldsUnsavedText()) {
+        ReleaseSessionBlock();
+        return true;
+    }
+    // No question here: Windows lists the program with this reason on its
+    // sign-out screen, where the user goes back to save or signs out anyway.
+    g_shutdownBlockReasonCreate(window, UnsavedTextReason(g_openFilePath).c_str());
+    if (std::find(g_sessionBlockers.begin(), g_sessionBlockers.end(), window) == g_sessionBlockers.end())
+        g_sessionBlockers.push_back(window);
+    return false;
+}
+
+void EditorSessionEndCancelled() { ReleaseSessionBlock(); }
 
 bool EditorSaveFailed() { return g_editorNote == EditorFileNote::SaveFailed; }
 
@@ -374,9 +442,9 @@ LRESULT CALLBACK EditorWndProc(HWND editor, UINT message, WPARAM wParam, LPARAM 
         }
         break;
     case WM_CHAR:
-        // The characters that TranslateMessage makes of Ctrl+S and Ctrl+F: the
-        // editor would insert them as text.
-        if (wParam == 0x13 || wParam == 0x06) return 0;
+        // TranslateMessage makes control characters of Ctrl+letter keys (Ctrl+S
+        // is 0x13, Ctrl+W 0x17); the editor would insert them as text.
+        if (!EditorTakesCharacter(static_cast<unsigned>(wParam))) return 0;
         break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(editor, EditorWndProc, subclassId);

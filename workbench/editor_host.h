@@ -24,6 +24,11 @@ bool ConfirmDiscardEditorChanges(HWND owner);
 // The Workbench's destroy handler: the editor and the file bound to it are gone,
 // and nothing read with that file is kept.
 void ForgetEditorState();
+// WM_QUERYENDSESSION: false while the editor holds unsaved text, after giving
+// window a reason for Windows to show; nothing is asked and nothing written.
+bool EditorAllowsSessionEnd(HWND window);
+// WM_ENDSESSION with FALSE: the log-off was called off, the reasons go.
+void EditorSessionEndCancelled();
 // Forward search for text from the caret, wrapping to the start once.
 void FindNext(const std::wstring& text);
 

@@ -180,3 +180,9 @@ std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, EditorF
     if (!remark.empty()) text += L"  (" + remark + L")";
     return text;
 }
+
+std::wstring UnsavedTextReason(std::wstring_view openPath)
+{
+    if (openPath.empty()) return L"Unsaved text in the Workbench editor";
+    return L"Unsaved changes in " + std::wstring(FileNameOfPath(openPath));
+}

@@ -44,3 +44,7 @@ enum class EditorFileNote { None, SaveFailed, ReloadFailed };
 // file that holds the text when a save left it there.
 std::wstring EditorHeaderTextFor(std::wstring_view openPath, bool dirty, EditorFileNote note,
                                  std::wstring_view keptCopyPath = {});
+
+// What Windows shows on its sign-out screen while the editor's unsaved text holds
+// the session: short, and naming the file.
+std::wstring UnsavedTextReason(std::wstring_view openPath);

@@ -36,6 +36,8 @@ inline void SetCaretLineVisible(HWND e, bool visible) { Send(e, SCI_SETCARETLINE
 inline void SetCaretLineBack(HWND e, uint32_t colour) { Send(e, SCI_SETCARETLINEBACK, colour); }
 inline void SetCodePage(HWND e, int codePage) { Send(e, SCI_SETCODEPAGE, codePage); }
 inline void SetTabWidth(HWND e, int width) { Send(e, SCI_SETTABWIDTH, width); }
+inline void SetEOLMode(HWND e, int mode) { Send(e, SCI_SETEOLMODE, mode); }
+inline int GetEOLMode(HWND e) { return static_cast<int>(Send(e, SCI_GETEOLMODE)); }
 inline void SetScrollWidthTracking(HWND e, bool tracking) { Send(e, SCI_SETSCROLLWIDTHTRACKING, tracking ? 1 : 0); }
 
 // Lexer
@@ -49,6 +51,7 @@ inline void SetReadOnly(HWND e, bool readOnly) { Send(e, SCI_SETREADONLY, readOn
 inline void SetText(HWND e, const char* text) { Send(e, SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(text)); }
 inline void ClearAll(HWND e) { Send(e, SCI_CLEARALL); }
 inline void Allocate(HWND e, intptr_t bytes) { Send(e, SCI_ALLOCATE, bytes); }
+inline void Paste(HWND e) { Send(e, SCI_PASTE); }
 inline void ReplaceSel(HWND e, const char* text) { Send(e, SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>(text)); }
 inline void AppendText(HWND e, const char* bytes, intptr_t length) { Send(e, SCI_APPENDTEXT, length, reinterpret_cast<sptr_t>(bytes)); }
 inline intptr_t GetLength(HWND e) { return Send(e, SCI_GETLENGTH); }

@@ -297,9 +297,16 @@ LRESULT CALLBACK WorkbenchWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         PaintWorkbench(window);
         return 0;
     case WM_SETCURSOR:
-        // Over a child's edge a press reaches the child and starts no drag.
-        if (reinterpret_cast<HWND>(wParam) == window && SetSplitterCursor()) return TRUE;
+        // Over a child's edge a press reaches the child and starts no drag; over
+        // the sizing border the frame's own cursor shows.
+        if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT && SetSplitterCursor())
+            return TRUE;
         break;
+    case WM_QUERYENDSESSION:
+        return EditorAllowsSessionEnd(window) ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        if (!wParam) EditorSessionEndCancelled();
+        return 0;
     case WM_ACTIVATE:
         OnWorkbenchActivate(window, wParam);
         return 0;

@@ -110,9 +110,49 @@ TEST(EditorFileRules, StampsCompareSizeAndTimeOfExistingFiles)
     EXPECT_TRUE((FileStamp{false, 3, 4}) == (FileStamp{false, 0, 0}));
 }
 
+// Enter and paste follow the file's first line end, so an LF file never gains a CR.
+TEST(EditorFileRules, LineEndOfAFileIsItsFirst)
+{
+    using std::string_view_literals::operator""sv;
+    const struct {
+        std::string_view bytes;
+        LineEnd expected;
+    } cases[] = {
+        {"# project\n", LineEnd::Lf},
+        {"a\nb\r\nc\r\n", LineEnd::Lf},
+        {"a\r\nb\nc\n", LineEnd::CrLf},
+        {"old mac\rtext\r", LineEnd::Cr},
+        {"ends in a lone CR\r", LineEnd::Cr},
+        {"\n", LineEnd::Lf},
+        {"\r\n", LineEnd::CrLf},
+        {"no line end", LineEnd::CrLf},
+        {"", LineEnd::CrLf},
+        {"nul\0inside\nthen"sv, LineEnd::Lf},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FirstLineEnd(c.bytes), c.expected) << c.bytes;
+}
+
+TEST(EditorFileRules, CtrlLetterCharactersAreNotText)
+{
+    for (unsigned code = 0; code < 0x20; ++code) {
+        const bool lineOrTab = code == '\t' || code == '\r' || code == '\n';
+        EXPECT_EQ(EditorTakesCharacter(code), lineOrTab) << code;
+    }
+    EXPECT_TRUE(EditorTakesCharacter(' '));
+    EXPECT_TRUE(EditorTakesCharacter(0x7F));
+    EXPECT_TRUE(EditorTakesCharacter(0xE9));
+}
+
 }  // namespace
 
 namespace {
+
+TEST(EditorSessionEnd, ReasonNamesTheFile)
+{
+    EXPECT_EQ(UnsavedTextReason(L"C:\\src\\main.cpp"), L"Unsaved changes in main.cpp");
+    EXPECT_EQ(UnsavedTextReason(L"C:/src/notes.txt"), L"Unsaved changes in notes.txt");
+    EXPECT_EQ(UnsavedTextReason(L""), L"Unsaved text in the Workbench editor");
+}
 
 TEST(EditorHeader, NameMarkerAndFailedSave)
 {

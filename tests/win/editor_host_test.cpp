@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,117 @@ TEST_F(EditorHostTest, CtrlSAndCtrlFTypeNothingIntoTheText)
     EXPECT_EQ(saved.find('\x13'), std::string::npos);
     EXPECT_EQ(saved.find('\x06'), std::string::npos);
     EXPECT_EQ(saved.substr(saved.size() - 6), "alpha\n");
+}
+
+// Ctrl+letter keys the editor has no use for make control characters (Ctrl+W
+// is 0x17, Ctrl+G 0x07, Ctrl+H a backspace); none of them is typed into the text.
+TEST_F(EditorHostTest, CtrlLetterKeysTypeNoControlCharacters)
+{
+    WriteBytes(File(L"ctrl.txt"), "alpha\n");
+    OpenFileInEditor(File(L"ctrl.txt"));
+    Sci::GotoPos(g_editorWnd, 2);
+    for (const char key : {'W', 'G', 'Q', 'E', 'R', 'B', 'H', 'K', 'N', 'O', 'P'}) {
+        PressKey(g_editorWnd, static_cast<UINT>(key), true);
+        EXPECT_EQ(EditorBytes(), "alpha\n") << "Ctrl+" << key;
+    }
+    EXPECT_FALSE(g_editorDirty);
+    // Tab still types.
+    PressKey(g_editorWnd, VK_TAB, false);
+    EXPECT_EQ(EditorBytes(), "al\tpha\n");
+}
+
+// Enter and a paste write the line end the file already uses: an LF file
+// (most of a git checkout) never gains a CR, a CR LF file stays CR LF, and a
+// file without a line end takes the Windows default.
+TEST_F(EditorHostTest, EnterAndPasteWriteTheFilesOwnLineEnd)
+{
+    const struct {
+        const wchar_t* name;
+        const char* bytes;
+        const char* saved;
+    } cases[] = {
+        {L"lf.sh", "# project\n", "unsaved \na\nb# project\n"},
+        {L"crlf.txt", "# project\r\n", "unsaved \r\na\r\nb# project\r\n"},
+        {L"lf-again.md", "# project\nsecond\r\n", "unsaved \na\nb# project\nsecond\r\n"},
+        {L"cr.txt", "# project\r", "unsaved \ra\rb# project\r"},
+        {L"none.txt", "# project", "unsaved \r\na\r\nb# project"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        WriteBytes(File(c.name), c.bytes);
+        g_answers = {IDNO};
+        OpenFileInEditor(File(c.name));
+        g_answers.clear();
+        Sci::GotoPos(g_editorWnd, 0);
+        Type("unsaved ");
+        PressKey(g_editorWnd, VK_RETURN, false);
+        ASSERT_TRUE(OpenClipboard(host_));
+        EmptyClipboard();
+        const wchar_t pasted[] = L"a\r\nb";
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof pasted);
+        memcpy(GlobalLock(memory), pasted, sizeof pasted);
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        PressKey(g_editorWnd, 'V', true);
+        SaveOpenFile();
+        EXPECT_EQ(ReadBytes(File(c.name)), c.saved);
+    }
+}
+
+// Ctrl+S with nothing typed, after an agent rewrote the file, then Enter out
+// of habit: the default button keeps both. On a close, two Enters the same.
+TEST_F(EditorHostTest, EnterOnTheChangedOnDiskQuestionKeepsTheAgentsFile)
+{
+    const std::wstring path = File(L"agent.txt");
+    WriteBytes(path, "original\n");
+    OpenFileInEditor(path);
+    WriteBytes(path, "agent wrote\n");
+    TouchLater(path, 5);
+    g_answers = {kPressEnter};
+    PressKey(g_editorWnd, 'S', true);
+    ASSERT_EQ(g_questions.size(), 1u);
+    EXPECT_EQ(g_questions[0].flags & MB_DEFMASK, UINT(MB_DEFBUTTON3));
+    EXPECT_EQ(ReadBytes(path), "agent wrote\n");
+    EXPECT_EQ(EditorBytes(), "original\n");
+
+    Type("mine ");
+    g_questions.clear();
+    g_answers = {kPressEnter, kPressEnter};  // "Save the changes?", then the changed-on-disk question
+    EXPECT_FALSE(ConfirmDiscardEditorChanges(host_));
+    EXPECT_EQ(g_questions.size(), 2u);
+    EXPECT_EQ(ReadBytes(path), "agent wrote\n");
+    EXPECT_EQ(EditorBytes(), "mine original\n");
+    EXPECT_TRUE(g_editorDirty);
+
+    // Yes, chosen, still overwrites.
+    g_answers = {IDYES};
+    SaveOpenFile();
+    EXPECT_EQ(ReadBytes(path), "mine original\n");
+    EXPECT_FALSE(g_editorDirty);
+}
+
+// A file reached through a symbolic link has the stamp of its target, at the
+// open and at the save alike, so its first save asks nothing.
+TEST_F(EditorHostTest, AFileOpenedThroughALinkIsNotChangedOnDisk)
+{
+    const std::wstring target = File(L"target.txt");
+    const std::wstring link = File(L"link.txt");
+    WriteBytes(target, "through a link\n");
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "this machine may not create symbolic links (" << GetLastError() << ")";
+    // Wine 8 reports the link made but makes none.
+    if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "the link was reported made but is not there (Wine 8 has no symbolic links)";
+    // The link's own times and size differ from the target's.
+    TouchLater(target, 30);
+    OpenFileInEditor(link);
+    ASSERT_EQ(g_openFilePath, link);
+    Type("typed ");
+    SaveOpenFile();
+    EXPECT_TRUE(g_questions.empty());
+    EXPECT_FALSE(g_editorDirty);
+    EXPECT_EQ(ReadBytes(link), "typed through a link\n");
 }
 
 TEST_F(EditorHostTest, FailedSaveKeepsTheMarkerAndTheOldBytes)

@@ -34,18 +34,36 @@ inline std::string EditorBytes()
 struct EditorQuestion {
     std::wstring text;
     UINT buttons;  // MB_YESNOCANCEL, MB_OKCANCEL, ...
+    UINT flags;    // everything the box was given
 };
 // What the editor asked, and the answers it gets in turn; once they run out,
-// Cancel.
+// Cancel. kPressEnter answers with the box's default button.
 inline std::vector<EditorQuestion> g_questions;
 inline std::deque<int> g_answers;
+constexpr int kPressEnter = -1;
+
+// The button that Enter presses in a box with these flags.
+inline int DefaultButtonOf(UINT flags)
+{
+    static const int yesNoCancel[] = {IDYES, IDNO, IDCANCEL};
+    static const int okCancel[] = {IDOK, IDCANCEL, IDCANCEL};
+    static const int yesNo[] = {IDYES, IDNO, IDNO};
+    const int* buttons = okCancel;
+    if ((flags & MB_TYPEMASK) == MB_YESNOCANCEL) buttons = yesNoCancel;
+    if ((flags & MB_TYPEMASK) == MB_YESNO) buttons = yesNo;
+    switch (flags & MB_DEFMASK) {
+    case MB_DEFBUTTON2: return buttons[1];
+    case MB_DEFBUTTON3: return buttons[2];
+    default: return buttons[0];
+    }
+}
 
 // For g_editorMessageBox.
-inline int WINAPI ScriptedMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT buttons)
+inline int WINAPI ScriptedMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT flags)
 {
-    g_questions.push_back({text, buttons & MB_TYPEMASK});
+    g_questions.push_back({text, flags & MB_TYPEMASK, flags});
     if (g_answers.empty()) return IDCANCEL;
     const int answer = g_answers.front();
     g_answers.pop_front();
-    return answer;
+    return answer == kPressEnter ? DefaultButtonOf(flags) : answer;
 }

@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,8 @@ protected:
         console_test::CloseTestConsole(console_);
         PumpFor(50);
         g_editorMessageBox = MessageBoxW;
+        g_shutdownBlockReasonCreate = ShutdownBlockReasonCreate;
+        g_shutdownBlockReasonDestroy = ShutdownBlockReasonDestroy;
         RemoveTree(root_);
         console_test::DeleteSettingsKey();
     }
@@ -432,6 +435,85 @@ TEST_F(QuestionTest, ClosingTheWorkbenchTakesItsEditorStateAlong) {
     // A save that still reaches the editor host writes nothing.
     SaveOpenFile();
     EXPECT_EQ(ReadBytes(File(L"main.cpp")), kMainText);
+}
+
+// Windows asks every top-level window before a log-off, a restart or a
+// shutdown (an update's restart among them). While the editor holds unsaved
+// text the program refuses at once, asking nothing and writing nothing, and
+// gives Windows a reason naming the file; once the text is saved or dropped,
+// or the log-off is called off, the reasons go.
+std::map<HWND, std::wstring> g_blockReasons;
+BOOL WINAPI RecordBlockReason(HWND window, LPCWSTR reason) {
+    g_blockReasons[window] = reason;
+    return TRUE;
+}
+BOOL WINAPI DropBlockReason(HWND window) {
+    g_blockReasons.erase(window);
+    return TRUE;
+}
+
+TEST_F(QuestionTest, ALogOffWaitsForUnsavedEditorText) {
+    g_blockReasons.clear();
+    g_shutdownBlockReasonCreate = RecordBlockReason;
+    g_shutdownBlockReasonDestroy = DropBlockReason;
+    const LPARAM kinds[] = {0, static_cast<LPARAM>(ENDSESSION_LOGOFF), ENDSESSION_CLOSEAPP};
+    // True when every window of the program lets every kind of session end go ahead.
+    const auto allowed = [&] {
+        bool all = true;
+        for (const HWND window : {console_, g_workbenchWnd}) {
+            if (!window) continue;
+            for (const LPARAM kind : kinds) all = SendMessageW(window, WM_QUERYENDSESSION, 0, kind) && all;
+        }
+        return all;
+    };
+    const auto refusedByEveryWindow = [&](const wchar_t* name) {
+        for (const HWND window : {console_, g_workbenchWnd}) {
+            for (const LPARAM kind : kinds) {
+                EXPECT_FALSE(SendMessageW(window, WM_QUERYENDSESSION, 0, kind)) << kind;
+                EXPECT_EQ(g_blockReasons[window], std::wstring(L"Unsaved changes in ") + name);
+            }
+        }
+    };
+
+    EXPECT_TRUE(allowed());
+    EXPECT_TRUE(g_blockReasons.empty());
+
+    // Refused, the file and the text as they were; called off, the reasons go.
+    const std::string typed = OpenAndType(L"main.cpp", 'x');
+    refusedByEveryWindow(L"main.cpp");
+    EXPECT_TRUE(g_asked.empty());
+    EXPECT_EQ(ReadBytes(File(L"main.cpp")), kMainText);
+    EXPECT_EQ(EditorBytes(), typed);
+    EXPECT_TRUE(g_editorDirty);
+    SendMessageW(console_, WM_ENDSESSION, FALSE, 0);
+    SendMessageW(g_workbenchWnd, WM_ENDSESSION, FALSE, 0);
+    EXPECT_TRUE(g_blockReasons.empty());
+    EXPECT_TRUE(g_editorDirty);
+
+    // Saved: allowed.
+    refusedByEveryWindow(L"main.cpp");
+    SendMessageW(g_workbenchWnd, WM_COMMAND, MAKEWPARAM(IDC_WB_SAVE, BN_CLICKED), 0);
+    EXPECT_TRUE(g_blockReasons.empty());
+    EXPECT_TRUE(allowed());
+    EXPECT_EQ(ReadBytes(File(L"main.cpp")), typed);
+
+    // Dropped by opening another file: allowed.
+    OpenAndType(L"main.cpp", 'y');
+    refusedByEveryWindow(L"main.cpp");
+    g_steps = {[] { return IDNO; }};
+    OpenFileInEditor(File(L"notes.txt"));
+    EXPECT_TRUE(g_blockReasons.empty());
+    EXPECT_TRUE(allowed());
+
+    // Dropped with the Workbench: allowed.
+    OpenAndType(L"notes.txt", 'z');
+    refusedByEveryWindow(L"notes.txt");
+    g_steps = {[] { return IDNO; }};
+    CloseWorkbench();
+    ASSERT_EQ(g_workbenchWnd, nullptr);
+    EXPECT_TRUE(g_blockReasons.empty());
+    EXPECT_TRUE(allowed());
+    EXPECT_EQ(ReadBytes(File(L"notes.txt")), kNotesText);
 }
 
 // The account window is modal to the console. A question asked meanwhile by

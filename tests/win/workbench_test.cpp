@@ -470,6 +470,34 @@ TEST_F(WorkbenchTest, SplitterZonesSetTheSizingCursors) {
     }
 }
 
+// The frame's sizing border beside a splitter keeps the frame's own sizing
+// cursor: below the vertical splitter the bottom border's, level with the
+// horizontal one the right border's.
+TEST_F(WorkbenchTest, TheSizingBorderKeepsTheFramesCursor) {
+    OpenWithTabs(1);
+    SetClientSize(D(1000), D(700));
+    RECT client = {};
+    GetClientRect(g_workbenchWnd, &client);
+    const struct {
+        const char* what;
+        POINT at;  // client coordinates, outside the client area
+        WORD hit;
+        const wchar_t* cursor;
+    } cases[] = {
+        {"bottom border below the vertical splitter", {g_treeWidth + D(2), client.bottom + 2}, HTBOTTOM, IDC_SIZENS},
+        {"right border level with the horizontal splitter",
+         {client.right + 2, client.bottom - g_termPaneHeight - D(2)}, HTRIGHT, IDC_SIZEWE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!MovePointerTo(g_workbenchWnd, c.at)) GTEST_SKIP() << "the display does not move the pointer";
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        SendMessageW(g_workbenchWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(g_workbenchWnd),
+                     MAKELPARAM(c.hit, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
+    }
+}
+
 // Tabs run on past the "⌫ CLEAR" box; where they overlap, a press goes to the tab.
 TEST_F(WorkbenchTest, TabsRunUnderTheClearBoxAndTakeThePress) {
     OpenWithTabs(6);
