@@ -5,6 +5,9 @@
 
 namespace {
 
+// A file that is there but cannot be queried: never equal to a stamp that was read.
+constexpr FileStamp kUnknownStamp{true, UINT64_MAX, UINT64_MAX};
+
 uint64_t FileTimeValue(const FILETIME& time)
 {
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -151,10 +154,10 @@ FileStamp QueryFileStamp(const std::wstring& path)
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
-        return {true, UINT64_MAX, UINT64_MAX};
+        return kUnknownStamp;
     }
     FileStamp stamp;
-    if (!StampOfHandle(file, stamp)) stamp = {true, UINT64_MAX, UINT64_MAX};
+    if (!StampOfHandle(file, stamp)) stamp = kUnknownStamp;
     CloseHandle(file);
     return stamp;
 }

@@ -25,7 +25,7 @@ bool ConfirmDiscardEditorChanges(HWND owner);
 // and nothing read with that file is kept.
 void ForgetEditorState();
 // WM_QUERYENDSESSION: false while the editor holds unsaved text, after giving
-// window a reason for Windows to show; nothing is asked and nothing written.
+// Windows, through window, a reason to show; nothing is asked or written.
 bool EditorAllowsSessionEnd(HWND window);
 // WM_ENDSESSION with FALSE: the log-off was called off, the reasons go.
 void EditorSessionEndCancelled();
